@@ -1,0 +1,233 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/async.h"
+#include "engine/core/component.h"
+#include "engine/core/routine_scheduler.h"
+#include "engine/core/scene_object.h"
+#include "engine/core/time.h"
+
+namespace engine {
+
+class Template;
+class World;
+
+enum class LoadSceneMode { Single, Additive };
+
+class Scene {
+public:
+    const std::string& name() const { return sceneName; }
+    int buildIndex() const { return index; }
+    int handle() const { return handleId; }
+    bool isLoaded() const { return loaded; }
+    // Every root object in order, inactive ones included.
+    std::vector<SceneObject*> GetRootGameObjects() const;
+    int rootCount() const { return static_cast<int>(roots.size()); }
+    bool IsPersistent() const { return persistent; }
+
+private:
+    friend class World;
+    friend class SceneObject;
+    friend class Transform;
+
+    std::string sceneName;
+    int index = -1;
+    int handleId = 0;
+    bool loaded = false;
+    bool persistent = false;
+    bool unloading = false;
+    std::vector<std::unique_ptr<SceneObject>> roots;
+};
+
+// A scene load or unload in progress.
+class SceneOperation : public AsyncOperation {
+public:
+    std::string sceneName;
+    Scene* scene = nullptr; // the scene once it exists
+};
+
+// Fills a new scene with its objects. The content layer supplies it; answers false (after logging
+// why) when the scene cannot be made.
+using SceneSource = std::function<bool(World&, Scene&)>;
+
+enum class FramePhase { Start, Input, Draw, End };
+
+// The running game: scenes, the frame loop, time, routines. One exists at a time (World::Current()).
+class World {
+public:
+    World();
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    static World& Current();
+    static World* TryCurrent();
+
+    // ---- frame loop
+    // Runs one frame with the given frame time (the fixed one of the runner and tests by default).
+    void Step();
+    void Step(float dt);
+    void RunFrames(int frames);
+    void SetFixedDeltaTime(float dt) { fixedDelta = dt; }
+    float FixedDeltaTime() const { return fixedDelta; }
+    bool InFrame() const { return inFrame; }
+    int AddFrameHook(FramePhase phase, std::function<void()> hook);
+    void RemoveFrameHook(int id);
+    void SetApplicationPause(bool paused);
+
+    // ---- objects
+    // A new live object: a root of the active scene, or a child of `parent`.
+    SceneObject* CreateObject(std::string name, SceneObject* parent = nullptr);
+    SceneObject* CreateObjectIn(Scene& scene, std::string name);
+    // Puts trees made outside every scene (by a loader or a builder) into a scene as roots, then runs
+    // their creation hooks, in order, once all of them are in place.
+    void AttachRoots(Scene& scene, std::vector<std::unique_ptr<SceneObject>> trees);
+    void Destroy(SceneObject* obj);
+    void Destroy(Component* c);
+    void DestroyImmediate(SceneObject* obj);
+    void DestroyImmediate(Component* c);
+    void DontDestroyOnLoad(SceneObject* obj);
+
+    // Deep copy of a live object or a template; references inside the copy point into the copy.
+    SceneObject* Instantiate(const SceneObject& original, SceneObject* parent = nullptr);
+    SceneObject* Instantiate(const SceneObject& original, Vector3 position, Quaternion rotation,
+                             SceneObject* parent = nullptr);
+    SceneObject* Instantiate(const Template& t, SceneObject* parent = nullptr);
+    SceneObject* Instantiate(const Template& t, Vector3 position, Quaternion rotation, SceneObject* parent = nullptr);
+    // Copy made outside every scene, with no hooks run (a template from a template, for loaders).
+    std::unique_ptr<SceneObject> CloneDetached(const SceneObject& original);
+    // The name a copy gets; an empty suffix keeps the original's name.
+    void SetCloneSuffix(std::string suffix) { cloneSuffix = std::move(suffix); }
+
+    // ---- finding
+    SceneObject* Find(std::string_view nameOrPath) const; // active objects only
+    SceneObject* FindWithTag(std::string_view tag) const;
+    std::vector<SceneObject*> FindGameObjectsWithTag(std::string_view tag) const;
+    template <class T> T* FindObjectOfType(Inactive inactive = Inactive::Exclude) const;
+    template <class T> std::vector<T*> FindObjectsOfType(Inactive inactive = Inactive::Exclude) const;
+    void ForEachLiveObject(const std::function<void(SceneObject&)>& fn) const;
+
+    // ---- scenes
+    void SetSceneSource(SceneSource source) { sceneSource = std::move(source); }
+    void SetBuildList(std::vector<std::string> scenes) { buildList = std::move(scenes); }
+    const std::vector<std::string>& BuildList() const { return buildList; }
+    bool IsSceneInBuild(std::string_view name) const;
+    int BuildIndexOf(std::string_view name) const;
+    // Immediate outside a frame; inside one it happens at the end of the frame.
+    void LoadScene(const std::string& name, LoadSceneMode mode = LoadSceneMode::Single);
+    void LoadScene(int buildIndex, LoadSceneMode mode = LoadSceneMode::Single);
+    // Done at the start of the next frame; progress 0.9 until then.
+    std::shared_ptr<SceneOperation> LoadSceneAsync(const std::string& name, LoadSceneMode mode = LoadSceneMode::Single);
+    std::shared_ptr<SceneOperation> LoadSceneAsync(int buildIndex, LoadSceneMode mode = LoadSceneMode::Single);
+    std::shared_ptr<SceneOperation> UnloadSceneAsync(Scene* scene);
+    std::shared_ptr<SceneOperation> UnloadSceneAsync(const std::string& name);
+    // An empty scene, loaded at once (tests, builders).
+    Scene& CreateScene(const std::string& name);
+    Scene* GetActiveScene() const { return activeScene; }
+    bool SetActiveScene(Scene* scene);
+    Scene* GetSceneByName(std::string_view name) const;
+    int sceneCount() const;
+    Scene* GetSceneAt(int index) const;
+    Scene& PersistentScene() { return *persistent; }
+    // Loaded scenes in load order, the persistent one last.
+    std::vector<Scene*> Scenes() const;
+    // Forgets assets nothing references any more (hook for the content layer).
+    std::shared_ptr<AsyncOperation> UnloadUnusedAssets();
+    void SetUnusedAssetsHook(std::function<void()> hook) { unusedAssetsHook = std::move(hook); }
+
+    // ---- internals used by the object model
+    RoutineScheduler& Routines() { return routines; }
+    void OnActivated(SceneObject& root); // root went active in the hierarchy
+    void OnDeactivated(SceneObject& root);
+    void EnableComponent(Component& c);
+    void DisableComponent(Component& c);
+    void OnComponentAdded(Component& c);
+    // Runs a hook, logging (not throwing) what escapes it.
+    void Guard(Component& c, const char* hook, const std::function<void()>& fn);
+
+private:
+    struct Hook {
+        int id;
+        FramePhase phase;
+        std::function<void()> fn;
+    };
+    struct PendingLoad {
+        std::string name;
+        LoadSceneMode mode;
+        std::shared_ptr<SceneOperation> op;
+    };
+
+    void RunPhase(FramePhase phase);
+    void RunCreation(SceneObject& root);
+    SceneObject* PlaceLive(std::unique_ptr<SceneObject> tree, SceneObject* parent);
+    void RemoveFromUpdates(Component& c);
+    void InsertUpdate(Component& c);
+    void CompactUpdates();
+    void FlushDestroys();
+    void DestroyTree(SceneObject& obj);
+    void DetachAndFree(SceneObject& obj);
+    Scene* DoLoadScene(const std::string& name, LoadSceneMode mode);
+    void DoUnloadScene(Scene& scene);
+    void ProcessSceneOperations();
+    std::string ResolveSceneName(int buildIndex) const;
+
+    static World* current;
+
+    float fixedDelta = 1.f / 60.f;
+    bool inFrame = false;
+    bool walkingUpdates = false;
+    int nextHookId = 1;
+    int nextSceneHandle = 1;
+    std::vector<Hook> hooks;
+    std::vector<Component*> updates;      // sorted by instance id; destroyed or disabled slots null
+    std::vector<Component*> pendingUpdateInserts;
+    std::vector<Ref<Component>> firstFramePending;
+    std::vector<Ref<SceneObject>> destroyQueue;
+    std::vector<Ref<Component>> componentDestroyQueue;
+    std::vector<std::unique_ptr<Scene>> scenes; // loaded scenes in load order
+    std::unique_ptr<Scene> persistent;
+    Scene* activeScene = nullptr;
+    std::vector<std::string> buildList;
+    SceneSource sceneSource;
+    std::vector<PendingLoad> pendingLoads;   // async loads, done next frame
+    std::vector<PendingLoad> deferredLoads;  // sync loads asked for inside a frame
+    std::vector<std::shared_ptr<SceneOperation>> pendingUnloads;
+    std::vector<Scene*> unloadTargets;
+    std::function<void()> unusedAssetsHook;
+    std::string cloneSuffix = "(Clone)";
+    RoutineScheduler routines;
+    TimeState time;
+};
+
+template <class T>
+T* World::FindObjectOfType(Inactive inactive) const
+{
+    T* found = nullptr;
+    ForEachLiveObject([&](SceneObject& o) {
+        if (found || (inactive == Inactive::Exclude && !o.activeInHierarchy()))
+            return;
+        found = o.GetComponent<T>();
+    });
+    return found;
+}
+
+template <class T>
+std::vector<T*> World::FindObjectsOfType(Inactive inactive) const
+{
+    std::vector<T*> out;
+    ForEachLiveObject([&](SceneObject& o) {
+        if (inactive == Inactive::Exclude && !o.activeInHierarchy())
+            return;
+        for (auto* c : o.GetComponents<T>())
+            out.push_back(c);
+    });
+    return out;
+}
+
+} // namespace engine
