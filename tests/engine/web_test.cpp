@@ -105,6 +105,11 @@ protected:
         port = server.bind_to_any_port("127.0.0.1");
         ASSERT_GT(port, 0);
         serverThread = std::thread([this] { server.listen_after_bind(); });
+        // NOTE: stop() before the accept loop runs is lost and the join in TearDown would hang.
+        const auto end = std::chrono::steady_clock::now() + 5s;
+        while (!server.is_running() && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(1ms);
+        ASSERT_TRUE(server.is_running());
     }
 
     void TearDown() override
