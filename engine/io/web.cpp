@@ -1,0 +1,310 @@
+#include "engine/io/web.h"
+
+#include "engine/core/log.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cassert>
+#include <cctype>
+#include <cmath>
+
+namespace engine {
+
+namespace {
+
+std::atomic<NetworkReachability> reachability{NetworkReachability::ReachableViaLocalAreaNetwork};
+
+bool IsHttpAddress(const std::string& url)
+{
+    auto startsWith = [&](std::string_view prefix) {
+        if (url.size() <= prefix.size())
+            return false;
+        for (std::size_t i = 0; i < prefix.size(); ++i)
+            if (std::tolower(static_cast<unsigned char>(url[i])) != prefix[i])
+                return false;
+        return true;
+    };
+    return startsWith("http://") || startsWith("https://");
+}
+
+long Milliseconds(float seconds) { return std::max(1L, std::lround(seconds * 1000.f)); }
+
+bool IsUsableDuration(float seconds) { return std::isfinite(seconds) && seconds > 0.f; }
+
+CURL* Easy(void* handle) { return static_cast<CURL*>(handle); }
+CURLM* Multi(void* handle) { return static_cast<CURLM*>(handle); }
+
+} // namespace
+
+// --- WebRequest ------------------------------------------------------------------------------
+
+WebRequest::WebRequest(std::string address, WebRequestKind kind) : url(std::move(address)), requestKind(kind) {}
+
+WebRequest::~WebRequest()
+{
+    // The client keeps a shared handle on every running transfer, so none can die mid-transfer.
+    assert(easy == nullptr);
+}
+
+std::span<const std::uint8_t> WebRequest::bytes() const
+{
+    return {reinterpret_cast<const std::uint8_t*>(body.data()), body.size()};
+}
+
+void WebRequest::Abort()
+{
+    // NOTE: a request that finished inside this frame's Poll but whose completion has not run yet is
+    // already detached (client == nullptr); it keeps its real outcome.
+    if (client)
+        client->Cancel(*this, "Request aborted");
+}
+
+// --- WebClient -------------------------------------------------------------------------------
+
+WebClient& WebClient::Get()
+{
+    static WebClient instance;
+    return instance;
+}
+
+WebClient::WebClient()
+{
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+    multi = curl_multi_init();
+    if (!multi)
+        Log::Error("Web client: curl_multi_init failed; every request will fail");
+}
+
+WebClient::~WebClient()
+{
+    // No completion here: at process exit the awaiting routines and their owners may be gone.
+    for (auto& request : active)
+        Detach(*request);
+    active.clear();
+    if (multi)
+        curl_multi_cleanup(Multi(multi));
+    curl_global_cleanup();
+}
+
+WebRequestPtr WebClient::GetText(std::string url, std::optional<float> timeout)
+{
+    return Start(std::move(url), WebRequestKind::Text, nullptr, timeout);
+}
+
+WebRequestPtr WebClient::GetBytes(std::string url, std::optional<float> timeout)
+{
+    return Start(std::move(url), WebRequestKind::Bytes, nullptr, timeout);
+}
+
+WebRequestPtr WebClient::GetImage(std::string url, std::optional<float> timeout)
+{
+    return Start(std::move(url), WebRequestKind::Image, nullptr, timeout);
+}
+
+WebRequestPtr WebClient::PostForm(std::string url, const FormFields& fields, std::optional<float> timeout)
+{
+    return Start(std::move(url), WebRequestKind::Form, &fields, timeout);
+}
+
+void WebClient::SetTimeout(float seconds)
+{
+    if (!IsUsableDuration(seconds)) {
+        Log::Warning("Web client: ignoring a timeout that is not a positive number of seconds");
+        return;
+    }
+    timeoutSeconds = seconds;
+}
+
+void WebClient::SetConnectTimeout(float seconds)
+{
+    if (!IsUsableDuration(seconds)) {
+        Log::Warning("Web client: ignoring a connect timeout that is not a positive number of seconds");
+        return;
+    }
+    connectTimeoutSeconds = seconds;
+}
+
+NetworkReachability WebClient::InternetReachability() { return reachability.load(); }
+
+void WebClient::SetReachability(NetworkReachability value) { reachability.store(value); }
+
+WebRequestPtr WebClient::Start(std::string url, WebRequestKind kind, const FormFields* fields,
+                               std::optional<float> timeout)
+{
+    // The constructor is private so that only the client makes requests; make_shared cannot reach it.
+    WebRequestPtr request(new WebRequest(std::move(url), kind));
+
+    if (!IsHttpAddress(request->url)) {
+        Log::Warning("Web request refused, not an http(s) address: " + request->url);
+        FailAtOnce(*request, "Unsupported URL: " + request->url);
+        return request;
+    }
+    if (InternetReachability() == NetworkReachability::NotReachable) {
+        FailAtOnce(*request, "Network not reachable");
+        return request;
+    }
+    CURL* easy = multi ? curl_easy_init() : nullptr;
+    if (!easy) {
+        FailAtOnce(*request, "Web client unavailable");
+        return request;
+    }
+
+    const float seconds = timeout && IsUsableDuration(*timeout) ? *timeout : timeoutSeconds;
+    const float connectSeconds = std::min(seconds, connectTimeoutSeconds);
+
+    curl_easy_setopt(easy, CURLOPT_URL, request->url.c_str());
+    // Redirects are followed, but never to another scheme (a server must not turn a download into
+    // a read of a local file).
+#if LIBCURL_VERSION_NUM >= 0x075500
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+#else
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS, static_cast<long>(CURLPROTO_HTTP | CURLPROTO_HTTPS));
+    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS, static_cast<long>(CURLPROTO_HTTP | CURLPROTO_HTTPS));
+#endif
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 10L);
+    // No SIGALRM-based resolver timeouts: signals and a frame loop do not mix.
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, Milliseconds(seconds));
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, Milliseconds(connectSeconds));
+    curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &WebClient::OnBody);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, request.get());
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, request->errorBuffer);
+    curl_easy_setopt(easy, CURLOPT_PRIVATE, request.get());
+
+    if (fields) {
+        std::string form;
+        for (const auto& [name, value] : *fields) {
+            char* n = curl_easy_escape(easy, name.data(), static_cast<int>(name.size()));
+            char* v = curl_easy_escape(easy, value.data(), static_cast<int>(value.size()));
+            if (!form.empty())
+                form += '&';
+            form += n ? n : "";
+            form += '=';
+            form += v ? v : "";
+            curl_free(n);
+            curl_free(v);
+        }
+        curl_easy_setopt(easy, CURLOPT_POST, 1L);
+        // Size first: COPYPOSTFIELDS copies that many bytes.
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(form.size()));
+        curl_easy_setopt(easy, CURLOPT_COPYPOSTFIELDS, form.c_str());
+    }
+
+    if (curl_multi_add_handle(Multi(multi), easy) != CURLM_OK) {
+        curl_easy_cleanup(easy);
+        FailAtOnce(*request, "Web client could not start the request");
+        return request;
+    }
+    request->easy = easy;
+    request->client = this;
+    active.push_back(request);
+    return request;
+}
+
+void WebClient::FailAtOnce(WebRequest& request, std::string why)
+{
+    request.networkError = true;
+    request.error = std::move(why);
+    request.Complete();
+}
+
+void WebClient::Detach(WebRequest& request)
+{
+    if (request.easy) {
+        curl_multi_remove_handle(Multi(multi), Easy(request.easy));
+        curl_easy_cleanup(Easy(request.easy));
+        request.easy = nullptr;
+    }
+    request.client = nullptr;
+}
+
+void WebClient::Cancel(WebRequest& request, std::string why)
+{
+    auto it = std::find_if(active.begin(), active.end(), [&](const WebRequestPtr& p) { return p.get() == &request; });
+    if (it == active.end())
+        return;
+    WebRequestPtr keep = std::move(*it); // the caller's handle may be the last one
+    active.erase(it);
+    Detach(request);
+    FailAtOnce(request, std::move(why));
+}
+
+std::size_t WebClient::OnBody(char* data, std::size_t size, std::size_t count, void* user)
+{
+    auto* request = static_cast<WebRequest*>(user);
+    const std::size_t n = size * count;
+    // Answering fewer bytes than offered makes curl fail the transfer with CURLE_WRITE_ERROR.
+    if (!request->client || request->body.size() + n > request->client->maxBodyBytes) {
+        request->bodyTooLarge = true;
+        return 0;
+    }
+    try {
+        request->body.append(data, n);
+    } catch (...) { // nothing may unwind through curl's C frames
+        request->bodyTooLarge = true;
+        return 0;
+    }
+    return n;
+}
+
+void WebClient::Poll()
+{
+    if (active.empty())
+        return;
+    int running = 0;
+    curl_multi_perform(Multi(multi), &running);
+
+    for (auto& request : active) {
+        curl_off_t received = 0;
+        curl_off_t total = -1;
+        curl_easy_getinfo(Easy(request->easy), CURLINFO_SIZE_DOWNLOAD_T, &received);
+        curl_easy_getinfo(Easy(request->easy), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &total);
+        // Held below 1 until completion: callers read progress 1 as "done".
+        if (total > 0)
+            request->SetProgress(std::min(0.99f, static_cast<float>(received) / static_cast<float>(total)));
+    }
+
+    // NOTE: a message's memory dies with curl_multi_remove_handle, so every message is read before
+    // any handle is removed.
+    std::vector<std::pair<CURL*, CURLcode>> done;
+    int left = 0;
+    while (CURLMsg* message = curl_multi_info_read(Multi(multi), &left))
+        if (message->msg == CURLMSG_DONE)
+            done.emplace_back(message->easy_handle, message->data.result);
+    if (done.empty())
+        return;
+
+    std::vector<WebRequestPtr> finished;
+    for (auto [easy, result] : done) {
+        auto it = std::find_if(active.begin(), active.end(), [&](const WebRequestPtr& p) { return p->easy == easy; });
+        if (it == active.end())
+            continue;
+        WebRequestPtr request = std::move(*it);
+        active.erase(it);
+
+        curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &request->responseCode);
+        if (result != CURLE_OK) {
+            request->networkError = true;
+            if (request->bodyTooLarge)
+                request->error = "Response body larger than " + std::to_string(maxBodyBytes) + " bytes";
+            else if (request->errorBuffer[0])
+                request->error = request->errorBuffer;
+            else
+                request->error = curl_easy_strerror(result);
+        } else if (request->responseCode >= 400) {
+            request->error = "HTTP error " + std::to_string(request->responseCode);
+        }
+        Detach(*request);
+        finished.push_back(std::move(request));
+    }
+    // Completions last: a completion may start new requests or abort others.
+    for (auto& request : finished)
+        request->Complete();
+}
+
+} // namespace engine
