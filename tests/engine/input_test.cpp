@@ -219,15 +219,15 @@ TEST_F(InputTest, EnterAndExitFollowThePressedPointerSparingCommonAncestors)
 TEST_F(InputTest, ReceiverDestroyedMidGestureIsDroppedQuietly)
 {
     auto* host = Make<PressOnly>("host");
-    auto* piece = world.CreateObject("piece", host->object());
+    auto* chip = world.CreateObject("chip", host->object());
     auto* other = Make<PressOnly>("other");
-    rays.Add({0, 0, 100, 100}, piece);
+    rays.Add({0, 0, 100, 100}, chip);
     rays.Add({0, 0, 1920, 1080}, other->object());
 
     // The hit object goes, its handler on the ancestor stays: the host still hears the gesture out.
     Input::PointerDown(0, {10, 10});
     world.Step();
-    world.Destroy(piece);
+    world.Destroy(chip);
     world.Step();
     Input::PointerMove(0, {20, 10});
     Input::PointerUp(0, {20, 10});
@@ -235,8 +235,8 @@ TEST_F(InputTest, ReceiverDestroyedMidGestureIsDroppedQuietly)
     EXPECT_EQ(journal, (std::vector<std::string>{"host.pressed", "host.dragged(10,0)", "host.released(0,0)"}));
 
     // The receiver itself goes: the rest of the gesture reaches nobody, and the next one works.
-    auto* piece2 = world.CreateObject("piece2", host->object());
-    rays.areas.insert(rays.areas.begin(), {Rect{0, 0, 100, 100}, Ref<SceneObject>(piece2)});
+    auto* chip2 = world.CreateObject("chip2", host->object());
+    rays.areas.insert(rays.areas.begin(), {Rect{0, 0, 100, 100}, Ref<SceneObject>(chip2)});
     journal.clear();
     Input::PointerDown(0, {10, 10});
     world.Step();
