@@ -1,7 +1,6 @@
 #include "engine/io/json.h"
 
 #include <algorithm>
-#include <cassert>
 #include <charconv>
 #include <cmath>
 #include <limits>

@@ -28,6 +28,9 @@ struct JsonParseResult;
 // A node looked up by a missing key remembers where it was asked for: the first write to it
 // (Set, Add) puts it into its parent, so root["list"].Add(x) creates "list" on first use.
 //
+// A node must not hold itself, directly or further down: the direct case is refused with a log
+// line; a deeper loop is cut at 512 levels by ToString and Clone, and is never freed.
+//
 // Not thread-safe; nodes belong to the frame loop.
 class JsonNode {
 public:

@@ -107,7 +107,7 @@ TEST(IoJson, LargeObjectLookupStaysCorrectAcrossEdits)
     // Past the size where a key index takes over: removals shift positions under it.
     JsonNode root = JsonNode::Object();
     for (int i = 0; i < 300; ++i)
-        root.Set("k" + std::to_string(i), i);
+        root.Set(std::string("k").append(std::to_string(i)), i); // not "k" + ...: a false -Wrestrict in g++ 12
     EXPECT_EQ(root["k299"].AsInt(), 299);
     root.Remove("k0");
     root.RemoveAt(0); // k1
