@@ -582,3 +582,21 @@ TEST(ExpansionDownloaderTest, DesktopHasNoneUnlessToldOtherwise)
 }
 
 } // namespace
+
+#include "engine/core/world.h"
+#include "engine/services/frame_services.h"
+
+namespace {
+
+TEST(FrameServicesTest, QueuedActionsRunAtTheStartOfTheNextFrame)
+{
+    engine::World world;
+    engine::InstallFrameServices(world);
+    int ran = 0;
+    engine::MainThreadQueue::Enqueue([&] { ++ran; });
+    EXPECT_EQ(ran, 0);
+    world.Step();
+    EXPECT_EQ(ran, 1);
+}
+
+} // namespace
