@@ -1,1 +1,12 @@
-// The one registration list of every component type; filled in as the areas land.
+#include "app/registry.h"
+
+#include "app/demo_draggable.h"
+#include "engine/core/registry.h"
+
+void RegisterEngineComponents()
+{
+    using engine::ComponentRegistry;
+
+    // Demo content.
+    ComponentRegistry::Register<DemoDraggable>("DemoDraggable");
+}
