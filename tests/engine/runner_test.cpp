@@ -7,6 +7,7 @@
 
 #include "app/demo_draggable.h"
 #include "app/registry.h"
+#include "engine/content/resources.h"
 #include "engine/core/log.h"
 #include "engine/core/registry.h"
 #include "engine/core/world.h"
@@ -315,6 +316,20 @@ TEST_F(RunnerTest, LogFileGetsTheRunsLinesAndTheSinkIsPutBack)
     outer.Clear();
     Log::Info("after the run");
     EXPECT_EQ(outer.Lines(), (std::vector<std::string>{"after the run"}));
+}
+
+TEST_F(RunnerTest, WorldsUnloadOfUnusedAssetsEmptiesTheResourceCache)
+{
+    content.Write("Resources/Notes/A.txt", "a");
+    Runner runner(Options());
+    ASSERT_TRUE(runner.Start(nullptr));
+    auto note = Resources::Load<TextAsset>("Notes/A");
+    ASSERT_TRUE(note);
+    runner.world().UnloadUnusedAssets();
+    EXPECT_EQ(Resources::CachedCount(), 1); // still held here
+    note.reset();
+    runner.world().UnloadUnusedAssets();
+    EXPECT_EQ(Resources::CachedCount(), 0);
 }
 
 TEST(DemoContentTest, TheDemoSceneRunsAndDumps)
