@@ -1,5 +1,4 @@
 #pragma once
 
-// Registers every component type that scene files, Instantiate and dumps can meet: the one list,
-// area by area. Safe to call more than once.
+// The one registration list of every component type, by area. Call once at start-up (tests too).
 void RegisterEngineComponents();
