@@ -1,13 +1,20 @@
-// The one registration list of every component type; filled in as the areas land.
+// The one registration list of every component type, by area.
 #include "app/registry.h"
 
+#include "app/demo_draggable.h"
 #include "engine/animation/animator.h"
 #include "engine/audio/audio.h"
+#include "engine/core/registry.h"
 #include "engine/render/render_components.h"
 
 void RegisterEngineComponents()
 {
+    using engine::ComponentRegistry;
+
     engine::RegisterRenderComponents();
     engine::RegisterAnimationComponents();
     engine::RegisterAudioComponents();
+
+    // Demo content.
+    ComponentRegistry::Register<DemoDraggable>("DemoDraggable");
 }
