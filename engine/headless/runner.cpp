@@ -1,5 +1,12 @@
 #include "engine/headless/runner.h"
 
+#include "engine/input/event_system.h"
+#include "engine/input/input.h"
+#include "engine/io/files.h"
+#include "engine/io/preferences.h"
+#include "engine/render/camera.h"
+#include "engine/services/frame_services.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -185,6 +192,12 @@ bool Runner::Start(RunnerError* error)
     if (!fs::is_directory(root, ec))
         return fail(opts.contentDir, "content folder not found");
     Resources::SetContentRoot(root);
+    Files::SetPersistentDataPath(opts.dataDir);
+    Files::SetStreamingAssetsPath((root / "StreamingAssets").generic_string());
+    Preferences::Reload();
+    InstallFrameServices(*gameWorld);
+    EventSystem::Install(*gameWorld);
+    ConnectDefaultSink();
     gameWorld->SetUnusedAssetsHook([] { Resources::UnloadUnusedAssets(); });
     if (auto e = LoadBuildList(*gameWorld, root))
         return fail(ErrorSubject(*e), e->message);
@@ -213,6 +226,29 @@ bool Runner::Start(RunnerError* error)
     if (sceneError)
         return fail(ErrorSubject(*sceneError), sceneError->message);
     return true;
+}
+
+void Runner::ConnectDefaultSink()
+{
+    // Scripts give world points unless they say "screen"; the main camera of the moment converts.
+    if (!scriptSink.worldToScreen)
+        scriptSink.worldToScreen = [](Vector2 world) {
+            Camera* cam = Camera::main();
+            if (!cam)
+                return world;
+            Vector3 s = cam->WorldToScreenPoint(Vector3(world.x, world.y, 0));
+            return Vector2{s.x, s.y};
+        };
+    if (!scriptSink.pointerDown)
+        scriptSink.pointerDown = [](int id, Vector2 p) { Input::PointerDown(id, p); };
+    if (!scriptSink.pointerDrag)
+        scriptSink.pointerDrag = [](int id, Vector2 p) { Input::PointerMove(id, p); };
+    if (!scriptSink.pointerUp)
+        scriptSink.pointerUp = [](int id, Vector2 p) { Input::PointerUp(id, p); };
+    if (!scriptSink.back)
+        scriptSink.back = [] { Input::BackKeyDown(); };
+    if (!scriptSink.pause)
+        scriptSink.pause = [](bool paused) { Input::SetApplicationPaused(paused); };
 }
 
 void Runner::Step()

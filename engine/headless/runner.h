@@ -77,6 +77,8 @@ public:
     int RunHeadless(std::ostream& err);
 
 private:
+    void ConnectDefaultSink();
+
     RunnerOptions opts;
     std::unique_ptr<World> gameWorld;
     ScriptSink scriptSink;
