@@ -3,6 +3,7 @@
 
 #include "engine/animation/animator.h"
 #include "engine/audio/audio.h"
+#include "engine/physics/physics.h"
 #include "engine/render/render_components.h"
 
 void RegisterEngineComponents()
@@ -10,4 +11,5 @@ void RegisterEngineComponents()
     engine::RegisterRenderComponents();
     engine::RegisterAnimationComponents();
     engine::RegisterAudioComponents();
+    engine::RegisterPhysicsComponents();
 }
