@@ -1,1 +1,31 @@
-int main() { return 0; }
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "app/registry.h"
+#include "engine/headless/runner.h"
+
+int main(int argc, char** argv)
+{
+    std::vector<std::string> args(argv + 1, argv + argc);
+    engine::RunnerError error;
+    auto options = engine::ParseRunnerOptions(args, &error);
+    if (!options) {
+        std::cerr << error.Line() << '\n' << engine::RunnerUsage();
+        return 2;
+    }
+    if (options->help) {
+        std::cout << engine::RunnerUsage();
+        return 0;
+    }
+    RegisterEngineComponents();
+    engine::Runner runner(std::move(*options));
+    // The camera's conversions and the pointer feed are wired here by the front-end areas, into
+    // runner.sink() and DemoDraggable::SetScreenToWorld.
+#ifdef PLIMBO_HAS_DESKTOP
+    if (!runner.options().headless)
+        return engine::RunDesktop(runner);
+#endif
+    return runner.RunHeadless(std::cerr);
+}

@@ -1,15 +1,24 @@
-// The one registration list of every component type; filled in as the areas land.
+// The one registration list of every component type, by area.
 #include "app/registry.h"
 
+#include "app/demo_draggable.h"
 #include "core/register_core.h"
 #include "engine/animation/animator.h"
 #include "engine/audio/audio.h"
+#include "engine/core/registry.h"
+#include "engine/physics/physics.h"
 #include "engine/render/render_components.h"
 
 void RegisterEngineComponents()
 {
+    using engine::ComponentRegistry;
+
+    engine::RegisterPhysicsComponents();
     engine::RegisterRenderComponents();
     engine::RegisterAnimationComponents();
     engine::RegisterAudioComponents();
     RegisterCoreComponents();
+
+    // Demo content.
+    ComponentRegistry::Register<DemoDraggable>("DemoDraggable");
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <limits>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -36,6 +37,21 @@ struct FieldContext {
 template <class M, class = void>
 struct FieldTraits;
 
+// A JSON number as an integral type, clamped: converting an out-of-range double is undefined
+// behaviour, and a damaged file can hold 1e300 in an int field.
+template <class I>
+I ClampedNumber(const nlohmann::json& j)
+{
+    double d = j.get<double>();
+    if (!(d == d))
+        return 0;
+    if (d <= static_cast<double>(std::numeric_limits<I>::min()))
+        return std::numeric_limits<I>::min();
+    if (d >= static_cast<double>(std::numeric_limits<I>::max()))
+        return std::numeric_limits<I>::max();
+    return static_cast<I>(d);
+}
+
 #define ENGINE_PLAIN_FIELD(TYPE, CHECK, GET)                                                        \
     template <>                                                                                     \
     struct FieldTraits<TYPE> {                                                                      \
@@ -50,7 +66,7 @@ struct FieldTraits;
         static void Copy(TYPE& d, const TYPE& s, const FieldContext&) { d = s; }                    \
     };
 ENGINE_PLAIN_FIELD(bool, j.is_boolean() || j.is_number(), j.is_boolean() ? j.get<bool>() : j.get<double>() != 0)
-ENGINE_PLAIN_FIELD(int, j.is_number(), static_cast<int>(j.get<double>()))
+ENGINE_PLAIN_FIELD(int, j.is_number(), ClampedNumber<int>(j))
 ENGINE_PLAIN_FIELD(float, j.is_number(), j.get<float>())
 ENGINE_PLAIN_FIELD(double, j.is_number(), j.get<double>())
 ENGINE_PLAIN_FIELD(std::string, j.is_string(), j.get<std::string>())
@@ -106,7 +122,7 @@ struct FieldTraits<E, std::enable_if_t<std::is_enum_v<E>>> {
     {
         if (!j.is_number())
             return false;
-        v = static_cast<E>(static_cast<std::underlying_type_t<E>>(j.get<double>()));
+        v = static_cast<E>(ClampedNumber<std::underlying_type_t<E>>(j));
         return true;
     }
     static nlohmann::json Write(const E& v) { return static_cast<long long>(v); }

@@ -71,11 +71,12 @@ bool ReadFloats(const nlohmann::json& j, float* out, int n, int required)
         int count = static_cast<int>(j.size());
         if (count < required)
             return false;
-        for (int i = 0; i < n && i < count; ++i) {
+        // Check every element before writing any: a bad field must keep its whole default.
+        for (int i = 0; i < n && i < count; ++i)
             if (!j[static_cast<size_t>(i)].is_number())
                 return false;
+        for (int i = 0; i < n && i < count; ++i)
             out[i] = j[static_cast<size_t>(i)].get<float>();
-        }
         return true;
     }
     if (j.is_object()) {

@@ -1,0 +1,71 @@
+#include "engine/content/build.h"
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/log.h"
+
+namespace engine {
+
+namespace fs = std::filesystem;
+
+BuildListContent ReadBuildList(const fs::path& contentRoot)
+{
+    BuildListContent out;
+    fs::path file = contentRoot / "build.json";
+    std::string name = file.generic_string();
+    ContentError error;
+    auto text = ReadContentText(file, &error);
+    auto doc = text ? ParseContentJson(*text, name, &error) : std::nullopt;
+    if (!doc) {
+        out.error = error;
+        return out;
+    }
+    auto scenes = doc->is_object() ? doc->find("scenes") : doc->end();
+    if (!doc->is_object() || scenes == doc->end() || !scenes->is_array()) {
+        out.error = ContentError{name, 1, "no \"scenes\" array"};
+        return out;
+    }
+    for (const auto& s : *scenes) {
+        if (!s.is_string() || s.get<std::string>().empty()) {
+            out.error = ContentError{name, 1, "scene " + s.dump() + " is not a scene name"};
+            out.scenes.clear();
+            return out;
+        }
+        out.scenes.push_back(s.get<std::string>());
+    }
+    return out;
+}
+
+std::optional<ContentError> LoadBuildList(World& world, const fs::path& contentRoot)
+{
+    BuildListContent list = ReadBuildList(contentRoot);
+    if (list.error)
+        return list.error;
+    world.SetBuildList(std::move(list.scenes));
+    return std::nullopt;
+}
+
+SceneSource MakeSceneSource(fs::path contentRoot, std::function<void(const ContentError&)> onError)
+{
+    return [root = std::move(contentRoot), onError = std::move(onError)](World& world, Scene& scene) {
+        auto fail = [&](const ContentError& e) {
+            Log::Error("Scene '" + scene.name() + "' couldn't be loaded: " + e.Text());
+            if (onError)
+                onError(e);
+            return false;
+        };
+        // Scene names become file names: keep them inside Scenes/.
+        fs::path name(scene.name());
+        bool confined = !scene.name().empty() && name.is_relative() && !name.has_root_directory();
+        for (const auto& part : name)
+            confined = confined && part != "..";
+        if (!confined)
+            return fail({scene.name(), 0, "is not a scene name inside the content folder"});
+        auto error = SceneFile::LoadInto(world, scene, root / "Scenes" / (scene.name() + ".json"));
+        if (error)
+            return fail(*error);
+        return true;
+    };
+}
+
+} // namespace engine

@@ -1,0 +1,430 @@
+#include "engine/content/scene_file.h"
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <fstream>
+#include <limits>
+#include <sstream>
+#include <unordered_map>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/content/resources.h"
+#include "engine/core/layers.h"
+#include "engine/core/log.h"
+#include "engine/core/registry.h"
+#include "engine/core/world.h"
+
+namespace engine {
+
+using nlohmann::json;
+
+std::string ContentError::Text() const
+{
+    if (line > 0)
+        return file + ":" + std::to_string(line) + ": " + message;
+    return file + ": " + message;
+}
+
+namespace {
+
+// nlohmann's text carries its own prefix and position; the position is given separately here.
+std::string ParseMessage(const std::string& what)
+{
+    auto column = what.find("column ");
+    if (column != std::string::npos) {
+        auto colon = what.find(": ", column);
+        if (colon != std::string::npos)
+            return what.substr(colon + 2);
+    }
+    auto bracket = what.find("] ");
+    return bracket != std::string::npos ? what.substr(bracket + 2) : what;
+}
+
+const char* KindOf(const json& j)
+{
+    return j.type_name();
+}
+
+class Loader {
+public:
+    Loader(std::string fileName, AssetResolver resolver) : file(std::move(fileName)), assets(std::move(resolver)) {}
+
+    // Pass 1: the object, its transform, its components and its children, with no field read yet.
+    std::unique_ptr<SceneObject> BuildObject(const json& j, SceneObject* parent, const std::string& parentPath, int depth);
+    // Pass 2: every field, now that every id of the file is known.
+    void ReadFields();
+
+    int problems = 0;
+
+private:
+    struct Pending {
+        Component* component;
+        const ComponentType* type;
+        const json* data;
+        std::string path;
+    };
+
+    void Problem(const std::string& path, const std::string& message)
+    {
+        ++problems;
+        Log::Warning(file + ": " + (path.empty() ? std::string("(top)") : path) + ": " + message);
+    }
+    void RegisterId(const json& value, Object* target, const std::string& path);
+    void ReadTransform(const json& j, SceneObject& obj, const std::string& path);
+    void BuildComponent(const json& j, SceneObject& obj, const std::string& path);
+
+    std::string file;
+    AssetResolver assets;
+    std::unordered_map<int, Object*> ids;
+    std::vector<Pending> pending;
+};
+
+void Loader::RegisterId(const json& value, Object* target, const std::string& path)
+{
+    if (!value.is_number_integer()) {
+        Problem(path, std::string("id is not an integer but ") + KindOf(value) + " (cannot be referenced)");
+        return;
+    }
+    auto wide = value.get<long long>();
+    if (wide < std::numeric_limits<int>::min() || wide > std::numeric_limits<int>::max()) {
+        Problem(path, "id " + value.dump() + " is out of range (cannot be referenced)");
+        return;
+    }
+    int id = static_cast<int>(wide);
+    if (!ids.emplace(id, target).second)
+        Problem(path, "id " + std::to_string(id) + " is used twice (the later one cannot be referenced)");
+}
+
+std::unique_ptr<SceneObject> Loader::BuildObject(const json& j, SceneObject* parent, const std::string& parentPath,
+                                                 int depth)
+{
+    if (!j.is_object()) {
+        Problem(parentPath, std::string("an object entry is ") + KindOf(j) + ", not an object (left out)");
+        return nullptr;
+    }
+    std::string name = "GameObject";
+    if (auto it = j.find("name"); it != j.end()) {
+        if (it->is_string())
+            name = it->get<std::string>();
+        else
+            Problem(parentPath, "an object's name is not a string (named \"GameObject\")");
+    }
+    auto owned = std::make_unique<SceneObject>(name);
+    SceneObject* obj = owned.get();
+    // Adopted before its own flags and children are set, so that the cached active-in-hierarchy
+    // flags of the whole subtree come out right for templates, which never get attached.
+    if (parent)
+        parent->AdoptChild(std::move(owned));
+    std::string path = parentPath.empty() ? name : parentPath + "/" + name;
+
+    for (const auto& [key, value] : j.items()) {
+        if (key == "name" || key == "children" || key == "components" || key == "transform")
+            continue;
+        if (key == "id") {
+            RegisterId(value, obj, path);
+        } else if (key == "tag") {
+            if (value.is_string())
+                obj->SetTag(value.get<std::string>());
+            else
+                Problem(path, "tag is not a string (left \"Untagged\")");
+        } else if (key == "layer") {
+            if (value.is_number_integer() && value.get<long long>() >= 0 && value.get<long long>() < 32) {
+                obj->SetLayer(value.get<int>());
+            } else if (value.is_string()) {
+                int layer = LayerMask::NameToLayer(value.get<std::string>());
+                if (layer >= 0)
+                    obj->SetLayer(layer);
+                else
+                    Problem(path, "unknown layer \"" + value.get<std::string>() + "\" (left on Default)");
+            } else {
+                Problem(path, "layer " + value.dump() + " is neither a layer name nor 0..31 (left on Default)");
+            }
+        } else if (key == "active") {
+            if (value.is_boolean())
+                obj->SetActive(value.get<bool>());
+            else
+                Problem(path, "active is not true or false (left active)");
+        } else {
+            Problem(path, "unknown key \"" + key + "\" (skipped)");
+        }
+    }
+
+    if (auto it = j.find("transform"); it != j.end())
+        ReadTransform(*it, *obj, path);
+
+    if (auto it = j.find("components"); it != j.end()) {
+        if (it->is_array()) {
+            for (const auto& c : *it)
+                BuildComponent(c, *obj, path);
+        } else {
+            Problem(path, "components is not an array (left out)");
+        }
+    }
+
+    if (auto it = j.find("children"); it != j.end()) {
+        if (!it->is_array()) {
+            Problem(path, "children is not an array (left out)");
+        } else if (!it->empty() && depth + 1 >= SceneFile::MAX_DEPTH) {
+            Problem(path, "children nested deeper than " + std::to_string(SceneFile::MAX_DEPTH) + " levels (left out)");
+        } else {
+            for (const auto& c : *it)
+                BuildObject(c, obj, path, depth + 1);
+        }
+    }
+    return owned; // empty when adopted
+}
+
+void Loader::ReadTransform(const json& j, SceneObject& obj, const std::string& path)
+{
+    if (!j.is_object()) {
+        Problem(path, "transform is not an object (left at the origin)");
+        return;
+    }
+    FieldContext none;
+    Transform& t = obj.transform();
+    for (const auto& [key, value] : j.items()) {
+        if (key == "position") {
+            Vector3 p;
+            if (FieldTraits<Vector3>::Read(value, p, none))
+                t.SetLocalPosition(p);
+            else
+                Problem(path, "transform position is not [x, y, z] (left at the origin)");
+        } else if (key == "rotation") {
+            Quaternion q;
+            float length = 0;
+            if (FieldTraits<Quaternion>::Read(value, q, none))
+                length = std::sqrt(Quaternion::Dot(q, q));
+            if (length > 1e-6f && std::isfinite(length))
+                t.SetLocalRotation(q.Normalized());
+            else
+                Problem(path, "transform rotation is not a quaternion [x, y, z, w] (left unrotated)");
+        } else if (key == "euler") {
+            Vector3 e;
+            if (j.contains("rotation"))
+                Problem(path, "transform has both rotation and euler (euler ignored)");
+            else if (FieldTraits<Vector3>::Read(value, e, none))
+                t.SetLocalRotation(Quaternion::Euler(e));
+            else
+                Problem(path, "transform euler is not [x, y, z] degrees (left unrotated)");
+        } else if (key == "scale") {
+            Vector3 s{1, 1, 1};
+            if (FieldTraits<Vector3>::Read(value, s, none))
+                t.SetLocalScale(s);
+            else
+                Problem(path, "transform scale is not [x, y, z] (left at 1)");
+        } else if (key == "id") {
+            RegisterId(value, &t, path);
+        } else {
+            Problem(path, "unknown transform key \"" + key + "\" (skipped)");
+        }
+    }
+}
+
+void Loader::BuildComponent(const json& j, SceneObject& obj, const std::string& path)
+{
+    if (!j.is_object()) {
+        Problem(path, std::string("a component entry is ") + KindOf(j) + ", not an object (left out)");
+        return;
+    }
+    auto typeIt = j.find("type");
+    if (typeIt == j.end() || !typeIt->is_string()) {
+        Problem(path, "a component has no type name (left out)");
+        return;
+    }
+    std::string typeName = typeIt->get<std::string>();
+    const ComponentType* type = ComponentRegistry::Find(typeName);
+    if (!type) {
+        Problem(path, "unknown component type \"" + typeName + "\" (left out)");
+        return;
+    }
+    if (!type->create) {
+        Problem(path, "component type \"" + typeName + "\" cannot be created (left out)");
+        return;
+    }
+    Component* c = obj.AddComponent(type->create()); // detached: no hook runs
+    if (auto it = j.find("enabled"); it != j.end()) {
+        if (it->is_boolean())
+            c->SetEnabled(it->get<bool>());
+        else
+            Problem(path, typeName + ".enabled is not true or false (left enabled)");
+    }
+    if (auto it = j.find("id"); it != j.end())
+        RegisterId(*it, c, path);
+    pending.push_back({c, type, &j, path});
+}
+
+void Loader::ReadFields()
+{
+    FieldContext ctx;
+    ctx.resolveId = [this](int id) -> Object* {
+        auto it = ids.find(id);
+        return it == ids.end() ? nullptr : it->second;
+    };
+    ctx.resolveAsset = assets;
+    for (const Pending& p : pending) {
+        for (const auto& [key, value] : p.data->items()) {
+            if (key == "type" || key == "id" || key == "enabled")
+                continue;
+            const FieldInfo* field = p.type->FindField(key);
+            std::string qualified = p.type->name + "." + key;
+            if (!field) {
+                Problem(p.path, "unknown field \"" + qualified + "\" (skipped)");
+                continue;
+            }
+            ctx.problem = [&](const std::string& message) { Problem(p.path, qualified + ": " + message); };
+            try {
+                if (!field->read(*p.component, value, ctx))
+                    Problem(p.path, qualified + " has the wrong type: " + KindOf(value) + " (keeps its default)");
+            } catch (const std::exception& e) {
+                Problem(p.path, qualified + " could not be read: " + e.what() + " (keeps its default)");
+            }
+        }
+    }
+    ctx.problem = nullptr;
+}
+
+AssetResolver OrDefault(AssetResolver assets)
+{
+    if (assets)
+        return assets;
+    return [](const std::string& path, const std::type_info& type) { return Resources::ResolveAsset(path, type); };
+}
+
+} // namespace
+
+std::optional<json> ParseContentJson(std::string_view text, const std::string& file, ContentError* error)
+{
+    try {
+        // The parser is iterative, so deep nesting in a damaged file cannot exhaust the stack here.
+        return json::parse(text.begin(), text.end());
+    } catch (const json::parse_error& e) {
+        // `byte` counts the characters read, the offending one included.
+        std::size_t end = std::min<std::size_t>(e.byte > 0 ? e.byte - 1 : 0, text.size());
+        int line = 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(end), '\n'));
+        if (error)
+            *error = ContentError{file, line, ParseMessage(e.what())};
+    } catch (const std::exception& e) {
+        if (error)
+            *error = ContentError{file, 0, e.what()};
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> ReadContentText(const std::filesystem::path& path, ContentError* error)
+{
+    std::error_code ec;
+    std::string name = path.generic_string();
+    if (!std::filesystem::exists(path, ec)) {
+        if (error)
+            *error = ContentError{name, 0, "not found"};
+        return std::nullopt;
+    }
+    if (!std::filesystem::is_regular_file(path, ec)) {
+        if (error)
+            *error = ContentError{name, 0, "is not a file"};
+        return std::nullopt;
+    }
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (!in && !in.eof()) {
+        if (error)
+            *error = ContentError{name, 0, "cannot be read"};
+        return std::nullopt;
+    }
+    return std::move(text).str();
+}
+
+SceneFileContent SceneFile::Parse(std::string_view text, const std::string& file, AssetResolver assets)
+{
+    SceneFileContent out;
+    ContentError error;
+    auto doc = ParseContentJson(text, file, &error);
+    if (!doc) {
+        out.error = error;
+        return out;
+    }
+    if (!doc->is_object()) {
+        out.error = ContentError{file, 1, std::string("the top level is ") + KindOf(*doc) + ", not an object"};
+        return out;
+    }
+    auto objects = doc->find("objects");
+    if (objects == doc->end() || !objects->is_array()) {
+        out.error = ContentError{file, 1, "no \"objects\" array"};
+        return out;
+    }
+    Loader loader(file, OrDefault(std::move(assets)));
+    for (const auto& o : *objects)
+        if (auto root = loader.BuildObject(o, nullptr, "", 0))
+            out.roots.push_back(std::move(root));
+    loader.ReadFields();
+    out.problems = loader.problems;
+    return out;
+}
+
+SceneFileContent SceneFile::Read(const std::filesystem::path& path, AssetResolver assets)
+{
+    SceneFileContent out;
+    ContentError error;
+    auto text = ReadContentText(path, &error);
+    if (!text) {
+        out.error = error;
+        return out;
+    }
+    return Parse(*text, path.generic_string(), std::move(assets));
+}
+
+std::optional<ContentError> SceneFile::LoadInto(World& world, Scene& scene, const std::filesystem::path& path,
+                                                AssetResolver assets)
+{
+    SceneFileContent content = Read(path, std::move(assets));
+    if (content.error)
+        return content.error;
+    world.AttachRoots(scene, std::move(content.roots));
+    return std::nullopt;
+}
+
+std::shared_ptr<Template> SceneFile::ParseTemplate(std::string_view text, const std::string& file, ContentError* error,
+                                                   AssetResolver assets)
+{
+    auto fail = [&](int line, std::string message) -> std::shared_ptr<Template> {
+        if (error)
+            *error = ContentError{file, line, std::move(message)};
+        return nullptr;
+    };
+    auto doc = ParseContentJson(text, file, error);
+    if (!doc)
+        return nullptr;
+    if (!doc->is_object())
+        return fail(1, std::string("the top level is ") + KindOf(*doc) + ", not an object");
+    const json* object = nullptr;
+    if (auto it = doc->find("object"); it != doc->end()) {
+        object = &*it;
+    } else if (auto list = doc->find("objects"); list != doc->end() && list->is_array() && !list->empty()) {
+        object = &list->front();
+        if (list->size() > 1)
+            Log::Warning(file + ": a template holds one object; the other " + std::to_string(list->size() - 1) +
+                         " are left out");
+    }
+    if (!object)
+        return fail(1, "no \"object\" to make a template of");
+    Loader loader(file, OrDefault(std::move(assets)));
+    auto root = loader.BuildObject(*object, nullptr, "", 0);
+    if (!root)
+        return fail(1, "the template's object is not an object");
+    loader.ReadFields();
+    return std::make_shared<Template>(std::move(root));
+}
+
+std::shared_ptr<Template> SceneFile::ReadTemplate(const std::filesystem::path& path, ContentError* error,
+                                                  AssetResolver assets)
+{
+    auto text = ReadContentText(path, error);
+    if (!text)
+        return nullptr;
+    return ParseTemplate(*text, path.generic_string(), error, std::move(assets));
+}
+
+} // namespace engine
