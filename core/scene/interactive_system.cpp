@@ -203,12 +203,13 @@ Routine InteractiveSystem::OnSceneLoaded(JsonNode config)
 
 Routine InteractiveSystem::HandOver()
 {
-    // Refs: an entity's Init may destroy or deactivate others further down the list.
+    // Refs: an entity's Init may destroy, deactivate or disable others further down the list (an
+    // object quieted for create mode disables the entities below it), and those must stay out.
     std::vector<Ref<IEntity>> entities;
     for (IEntity* e : GetComponentsInChildren<IEntity>(Inactive::Exclude))
         entities.emplace_back(e);
     for (auto& r : entities)
-        if (IEntity* e = r.Get(); e && !e->object()->DestroyQueued() && e->object()->activeInHierarchy())
+        if (IEntity* e = r.Get(); e && !e->object()->DestroyQueued() && e->isActiveAndEnabled())
             e->SetISystem(this);
     co_return;
 }
@@ -374,12 +375,21 @@ void InteractiveSystem::OnFrame()
 
 bool InteractiveSystem::OnBackButton()
 {
+    // A snapshot, as in the frame: an answer may dump or destroy other objects.
     std::vector<Ref<IObject>> objects;
+    objects.reserve(iObjects.size());
     for (auto& [key, o] : iObjects)
         objects.push_back(o);
-    for (auto& r : objects)
-        if (IObject* o = r.Get(); o && o->OnBackButton())
+    for (auto& r : objects) {
+        IObject* o = r.Get();
+        if (!o)
+            continue;
+        auto it = iObjects.find(o->GetTouchableInstanceID());
+        if (it == iObjects.end() || it->second.Get() != o)
+            continue;
+        if (o->OnBackButton())
             return true;
+    }
     return false;
 }
 

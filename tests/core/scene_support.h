@@ -23,9 +23,18 @@
 #include "core/scene/trash_system.h"
 #include "engine/audio/audio.h"
 #include "engine/core/log.h"
+#include "engine/core/registry.h"
 #include "engine/core/world.h"
 #include "engine/physics/physics.h"
 #include "engine/render/camera.h"
+
+inline void PrintTo(const AnalyticsEvent& e, std::ostream* os)
+{
+    *os << '"' << e.name << "\" {";
+    for (const auto& p : e.parameters)
+        *os << '"' << p << "\" ";
+    *os << '}';
+}
 
 namespace coretest {
 
@@ -170,6 +179,8 @@ protected:
     SceneTest()
     {
         RegisterEngineComponents();
+        engine::ComponentRegistry::Register<TestEntity>("TestEntity");
+        engine::ComponentRegistry::Register<TestObject>("TestObject");
         Journal().clear();
         world.SetFixedDeltaTime(0.05f);
         engine::Screen::SetSize(1000, 1000);
@@ -252,6 +263,7 @@ protected:
     IObject* Drag(int pointer, engine::Vector2 worldPoint)
     {
         auto& e = events[pointer];
+        e.pointerId = pointer;
         engine::Vector2 to = Screen(worldPoint);
         e.delta = to - e.position;
         e.position = to;
@@ -260,6 +272,7 @@ protected:
     IObject* Up(int pointer, engine::Vector2 worldPoint)
     {
         auto& e = events[pointer];
+        e.pointerId = pointer;
         engine::Vector2 to = Screen(worldPoint);
         e.delta = to - e.position;
         e.position = to;
