@@ -10,8 +10,6 @@ using namespace coretest;
 
 namespace {
 
-int Count(const std::vector<std::string>& v, const std::string& x) { return static_cast<int>(std::count(v.begin(), v.end(), x)); }
-
 class ObjectTest : public SceneTest {
 protected:
     // The drop resolution's log lines and the "offered" notes, in order.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -54,6 +55,11 @@ inline std::vector<std::string> NotesOf(const std::string& name)
     return out;
 }
 
+inline int Count(const std::vector<std::string>& v, const std::string& x)
+{
+    return static_cast<int>(std::count(v.begin(), v.end(), x));
+}
+
 // A receiver: takes (and adopts) what is offered when `takes`, obstructs when `obstructs`.
 class TestEntity : public IEntity {
 public:
@@ -97,6 +103,7 @@ public:
     bool hoverAnswer = false;
     bool tapAnswer = false;
     bool passPointer = false;
+    bool refuseDrag = false;
     bool backAnswer = false;
     bool throwInInit = false;
     std::function<void(TestObject&)> onUpdate;
@@ -130,6 +137,10 @@ public:
     {
         Note(*this, "down");
         return passPointer ? nullptr : IObject::OnPointerDown(p, pointer);
+    }
+    IObject* OnPointerDrag(engine::Vector2 p, int pointer) override
+    {
+        return refuseDrag ? nullptr : IObject::OnPointerDrag(p, pointer);
     }
     void OnReleased() override
     {
