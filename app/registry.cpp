@@ -2,6 +2,7 @@
 #include "app/registry.h"
 
 #include "app/demo_draggable.h"
+#include "app/demo_object.h"
 #include "core/register_core.h"
 #include "engine/animation/animator.h"
 #include "engine/audio/audio.h"
@@ -21,4 +22,5 @@ void RegisterEngineComponents()
 
     // Demo content.
     ComponentRegistry::Register<DemoDraggable>("DemoDraggable");
+    ComponentRegistry::Register<DemoObject>("DemoObject");
 }

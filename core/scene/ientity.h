@@ -119,3 +119,7 @@ private:
     mutable engine::Ref<engine::BoxCollider2D> mainCollider;
     engine::Ref<IEntity> parent;
 };
+
+// The field table above names the host by reference, which needs the whole class wherever a
+// subclass's table is built.
+#include "core/scene/interactive_system.h"
