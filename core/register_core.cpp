@@ -3,6 +3,7 @@
 #include "core/framework/markers.h"
 #include "core/framework/sound_manager.h"
 #include "core/framework/state_manager.h"
+#include "core/scene/children_serializer.h"
 #include "core/scene/icombo_system.h"
 #include "core/scene/ie_main_ground.h"
 #include "core/scene/interactive_system.h"
@@ -26,4 +27,5 @@ void RegisterCoreComponents()
     ComponentRegistry::Register<IOScrollingObject>("IOScrollingObject");
     ComponentRegistry::Register<IEMainGround>("IEMainGround");
     ComponentRegistry::Register<IOWrapper>("IOWrapper");
+    ComponentRegistry::Register<ChildrenSerializer>("ChildrenSerializer");
 }

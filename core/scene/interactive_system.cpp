@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <exception>
 
 #include "core/framework/extensions.h"
@@ -9,8 +10,10 @@
 #include "core/scene/icombo_system.h"
 #include "core/scene/ie_main_ground.h"
 #include "core/scene/iinput_system.h"
+#include "core/scene/id.h"
 #include "core/scene/io_scrolling_object.h"
 #include "core/scene/iobject.h"
+#include "core/scene/storage_seam.h"
 #include "core/scene/trash_system.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
@@ -25,6 +28,11 @@ using Library::Extensions::TransformExtension;
 namespace {
 constexpr const char* HANDLED_EXCEPTION = "!!!!!!!!!!!!!!!!!!!! Handled Exception !!!!!!!!!!!!!!!!!!!!!!!!!!";
 constexpr float CAMERA_Z = -50;
+constexpr const char* ARRANGEMENT_EXTENSION = ".json";
+// What a missing arrangement file reads as.
+constexpr const char* EMPTY_ARRANGEMENT = R"({"items":[]})";
+// What the engine appends to the name of a copy.
+constexpr std::string_view CLONE_SUFFIX = "(Clone)";
 
 std::string Trim(std::string s)
 {
@@ -45,6 +53,7 @@ void InteractiveSystem::Describe(Fields<InteractiveSystem>& f)
     f.Field("multilevelCameraTracks", &InteractiveSystem::multilevelCameraTracks);
     f.Field("Audio", &InteractiveSystem::audio);
     f.Field("ComboSystem", &InteractiveSystem::comboSystem);
+    f.Field("creator", &InteractiveSystem::creator);
 }
 
 std::string InteractiveSystem::SceneName() const
@@ -237,7 +246,215 @@ Routine InteractiveSystem::ReleaseAll()
     co_return;
 }
 
-Routine InteractiveSystem::LoadAll() { co_return; }
+// ---------------------------------------------------------------- arrangement file
+
+std::optional<std::string> InteractiveSystem::ArrangementFile() const
+{
+    if (!sceneId || sceneId->empty())
+        return std::nullopt;
+    return *sceneId + ARRANGEMENT_EXTENSION;
+}
+
+void InteractiveSystem::SaveAll()
+{
+    std::optional<std::string> file = ArrangementFile();
+    if (!file) {
+        Log::Warning("Scene '" + SceneName() + "': no scene id; the arrangement is not saved");
+        return;
+    }
+    std::string text = ExportJSON().ToString();
+    if (!StorageSeam::write || !StorageSeam::write(*file, text))
+        Log::Error("Scene '" + SceneName() + "': the arrangement file " + *file + " could not be written");
+}
+
+JsonNode InteractiveSystem::ExportJSON()
+{
+    JsonNode root = JsonNode::Object();
+    JsonNode items = JsonNode::Array();
+    root.Set("items", items);
+    SerializeChildren(transform(), items);
+    return root;
+}
+
+void InteractiveSystem::SerializeChildren(Transform& parent, JsonNode items)
+{
+    for (IObject* o : GetImmediateIObjects(parent)) {
+        if (o->id == ID::CHARACTER)
+            continue;
+        if (o->id == ID::CHILDREN_SERIALIZER) {
+            SerializeChildren(o->transform(), items);
+            continue;
+        }
+        // NOTE: one object whose writer fails (a dead reference in a receiver) must not cost the
+        // player the whole file; it alone is left out.
+        try {
+            JsonNode node = o->ToJSON();
+            if (node)
+                items.Add(node);
+        } catch (const std::exception& e) {
+            Log::Error(std::string(HANDLED_EXCEPTION) + e.what() + " (saving " + o->object()->name() + ")");
+        }
+    }
+}
+
+std::vector<IObject*> InteractiveSystem::GetImmediateIObjects(Transform& parent) const
+{
+    std::vector<IObject*> out;
+    const auto& children = parent.object()->children();
+    out.reserve(children.size());
+    for (const auto& child : children) {
+        if (child->IsDestroyed())
+            continue;
+        IObject* o = child->GetComponent<IObject>();
+        if (o && o->isActiveAndEnabled())
+            out.push_back(o);
+    }
+    return out;
+}
+
+JsonNode InteractiveSystem::ReadArrangement(std::string_view text, const std::string& file)
+{
+    JsonParseResult parsed = JsonNode::Parse(text);
+    if (!parsed.ok) {
+        Log::Error(file + ": not JSON (" + parsed.error + "); read as " + EMPTY_ARRANGEMENT);
+        return JsonNode::Array();
+    }
+    JsonNode items = parsed.node["items"];
+    if (!items.IsArray()) {
+        Log::Error(file + ": \"items\" is not an array; read as " + EMPTY_ARRANGEMENT);
+        return JsonNode::Array();
+    }
+    return items;
+}
+
+namespace {
+bool IsFinite(Vector3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+// The saved place, or the template's own where the item holds none or one the physics cannot take.
+void SavedPlace(const JsonNode& item, const Transform& source, Vector3& position, Quaternion& rotation)
+{
+    position = item["pos"].AsVector3(source.position());
+    if (!IsFinite(position)) {
+        Log::Warning(item["guid"].AsString() + ": saved position out of range; placed where its template is");
+        position = source.position();
+    }
+    rotation = item["rot"].AsQuaternion(source.rotation());
+    float length = std::sqrt(rotation.x * rotation.x + rotation.y * rotation.y + rotation.z * rotation.z + rotation.w * rotation.w);
+    if (!std::isfinite(length) || length < 1e-6f)
+        rotation = source.rotation();
+    else
+        rotation = {rotation.x / length, rotation.y / length, rotation.z / length, rotation.w / length};
+}
+} // namespace
+
+IObject* InteractiveSystem::GenerateIObject(JsonNode item)
+{
+    std::string guid = item["guid"].AsString();
+    SceneObject* source = nullptr;
+    if (!guid.empty() && StorageSeam::loadObjectByGUID)
+        source = StorageSeam::loadObjectByGUID(guid);
+    if (source && !source->GetComponent<IObject>()) {
+        // A customised guid comes back as a live instance made for this call; nothing may keep it.
+        if (source->IsLive())
+            World::Current().DestroyImmediate(source);
+        source = nullptr;
+    }
+    if (!source) {
+        Log::Error(guid + " Not found \n JSON : " + item.ToString());
+        return nullptr;
+    }
+
+    Vector3 position;
+    Quaternion rotation;
+    SavedPlace(item, source->transform(), position, rotation);
+    SceneObject* made;
+    if (source->IsLive()) {
+        made = source;
+        made->transform().SetParent(&transform(), true);
+        made->transform().SetPosition(position);
+        made->transform().SetRotation(rotation);
+        const std::string& name = made->name();
+        if (name.size() > CLONE_SUFFIX.size() && name.ends_with(CLONE_SUFFIX))
+            made->SetName(name.substr(0, name.size() - CLONE_SUFFIX.size()));
+    } else {
+        made = World::Current().Instantiate(*source, position, rotation, object());
+        made->SetName(source->name());
+    }
+    IObject* o = made->GetComponent<IObject>();
+    Ref<IObject> alive = o;
+    o->SetISystem(this);
+    // NOTE: its Init may have destroyed or deactivated it; the drop resolution needs it live.
+    if (alive && o->isActiveAndEnabled())
+        o->OnReleased();
+    return alive.Get();
+}
+
+Ref<IObject> InteractiveSystem::LoadItem(JsonNode item)
+{
+    Ref<IObject> made;
+    try {
+        made = GenerateIObject(item);
+        if (made)
+            made->FromJSON(item);
+    } catch (const std::exception& e) {
+        // The object (when it exists) stays in the scene with what it could read; the rest loads.
+        Log::Error(std::string(HANDLED_EXCEPTION) + e.what() + " (loading " + item["guid"].AsString() + ")");
+    }
+    return made;
+}
+
+void InteractiveSystem::AdoptObjectsBelow(IObject& root)
+{
+    std::vector<Ref<IObject>> below;
+    for (IObject* o : root.GetComponentsInChildren<IObject>(Inactive::Exclude))
+        if (!o->GetISystem())
+            below.emplace_back(o);
+    for (auto& r : below)
+        if (IObject* o = r.Get(); o && !o->GetISystem() && o->isActiveAndEnabled())
+            o->SetISystem(this);
+}
+
+Routine InteractiveSystem::LoadAll()
+{
+    std::optional<std::string> file = ArrangementFile();
+    if (!file) {
+        if (sceneId)
+            Log::Warning("Scene '" + SceneName() + "': a blank scene id; no arrangement is read");
+        co_return;
+    }
+    // TODO(storage): StorageManager::Read (file, default), its routine awaited, then its data.
+    std::string text = StorageSeam::read ? StorageSeam::read(*file, EMPTY_ARRANGEMENT) : std::string(EMPTY_ARRANGEMENT);
+    JsonNode items = ReadArrangement(text, *file);
+
+    std::vector<Ref<IObject>> loaded;
+    for (const JsonNode& item : items.Children()) {
+        Ref<IObject> made = LoadItem(item);
+        if (!made) {
+            Log::Warning(item["guid"].AsString() + " not found");
+            continue;
+        }
+        co_await NextFrame{};
+        if (!made)
+            continue;
+        loaded.push_back(made);
+        AdoptObjectsBelow(*made);
+        co_await NextFrame{};
+    }
+
+    // Objects settle again once all exist, so each finds receivers made after it.
+    std::erase_if(loaded, [](const Ref<IObject>& r) { return !r; });
+    std::stable_sort(loaded.begin(), loaded.end(),
+                     [](const Ref<IObject>& a, const Ref<IObject>& b) { return a->CompareTo(*b) < 0; });
+    for (auto& r : loaded) {
+        IObject* o = r.Get();
+        // NOTE: an earlier release or a finger may have taken, dumped or destroyed it meanwhile.
+        if (!o || o->object()->DestroyQueued() || !o->isActiveAndEnabled() || o->IsSelected())
+            continue;
+        o->OnReleased();
+        co_await NextFrame{};
+    }
+    // TODO(navigator): the navigator, when there is one, shows its back button here.
+}
 
 void InteractiveSystem::OnSceneUnload()
 {

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/scene/system_handlers.h"
@@ -17,6 +18,7 @@
 namespace engine {
 class Camera;
 class Collider2D;
+class Transform;
 } // namespace engine
 namespace Core::Systems {
 class SoundManager;
@@ -78,8 +80,29 @@ public:
     const EntityMap& IEntities() const { return iEntities; }
     const ObjectMap& TouchColliders() const { return touchColliders; }
 
-    // TODO(arrangement file): reads "<sceneId>.json" and rebuilds the saved objects; nothing yet.
+    // ---- arrangement file: "<sceneId>.json" in the storage folder, {"items": [item, ...]}
+    // Writes the file whole from ExportJSON. Nothing (one log line) without a scene id: a blank id
+    // would name one file that every such scene shares.
+    void SaveAll();
+    // {"items": [...]} of the loose objects directly under the host.
+    engine::JsonNode ExportJSON();
+    // Appends the items of the parent's direct objects: characters are left out (the palette keeps
+    // them), a grouping object (CHILDREN_SERIALIZER) gives its own direct objects instead of itself.
+    void SerializeChildren(engine::Transform& parent, engine::JsonNode items);
+    // On each direct child its first draggable object, when that one is active and enabled.
+    std::vector<IObject*> GetImmediateIObjects(engine::Transform& parent) const;
+    // Reads the file and rebuilds it: each item created, read, then all released again farthest
+    // first, one a frame. Two frame waits per item and one per final release.
     virtual engine::Routine LoadAll();
+    // One saved object from its template guid, at its saved place, under the host, registered and
+    // released; its own keys are the caller's to read (FromJSON). Null, logged, when the guid
+    // resolves to no template. Receivers re-create their saved children through it.
+    IObject* GenerateIObject(engine::JsonNode item);
+    // The "items" of an arrangement text. A text that is no JSON, or whose "items" is no array,
+    // is logged once and read as an empty arrangement.
+    static engine::JsonNode ReadArrangement(std::string_view text, const std::string& file);
+    // "<sceneId>.json", or none without a usable scene id.
+    std::optional<std::string> ArrangementFile() const;
 
     bool IsPlayMode() const;
     bool IsCreateMode() const;
@@ -135,6 +158,10 @@ protected:
 
 private:
     std::string SceneName() const;
+    // GenerateIObject and the item's FromJSON; what either throws is logged and the load goes on.
+    engine::Ref<IObject> LoadItem(engine::JsonNode item);
+    // Draggable objects on or below a loaded object that came without a host get this one.
+    void AdoptObjectsBelow(IObject& root);
     // Reused every frame so the per-frame walk allocates nothing once it has grown.
     std::vector<engine::Ref<IObject>> frameSnapshot;
 };
