@@ -303,7 +303,8 @@ std::vector<IObject*> InteractiveSystem::GetImmediateIObjects(Transform& parent)
     const auto& children = parent.object()->children();
     out.reserve(children.size());
     for (const auto& child : children) {
-        if (child->IsDestroyed())
+        // An object on its way out this frame (eaten, combined away) is no longer part of the scene.
+        if (child->IsDestroyed() || child->DestroyQueued())
             continue;
         IObject* o = child->GetComponent<IObject>();
         if (o && o->isActiveAndEnabled())
@@ -381,6 +382,12 @@ IObject* InteractiveSystem::GenerateIObject(JsonNode item)
         made->SetName(source->name());
     }
     IObject* o = made->GetComponent<IObject>();
+    if (!o) {
+        // A draggable type that cannot be copied (unregistered) is left out of the copy.
+        Log::Error(guid + ": the copy of its template has no draggable object; not created");
+        World::Current().DestroyImmediate(made);
+        return nullptr;
+    }
     Ref<IObject> alive = o;
     o->SetISystem(this);
     // NOTE: its Init may have destroyed or deactivated it; the drop resolution needs it live.
@@ -426,8 +433,10 @@ Routine InteractiveSystem::LoadAll()
     std::string text = StorageSeam::read ? StorageSeam::read(*file, EMPTY_ARRANGEMENT) : std::string(EMPTY_ARRANGEMENT);
     JsonNode items = ReadArrangement(text, *file);
 
+    // Named: a temporary of a range-for must not be what lives across the waits below.
+    const std::vector<JsonNode> elements = items.Children();
     std::vector<Ref<IObject>> loaded;
-    for (const JsonNode& item : items.Children()) {
+    for (const JsonNode& item : elements) {
         Ref<IObject> made = LoadItem(item);
         if (!made) {
             Log::Warning(item["guid"].AsString() + " not found");

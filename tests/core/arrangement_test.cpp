@@ -2,7 +2,9 @@
 
 #include <cmath>
 
+#include "core/scene/io_wrapper.h"
 #include "core/scene/storage_seam.h"
+#include "engine/content/scene_file.h"
 #include "engine/core/time.h"
 
 using namespace engine;
@@ -436,6 +438,24 @@ TEST_F(ArrangementTest, TheModeHandlersLiftTheCameraByTheirPalette)
     EXPECT_EQ(strip->boundTo, host);
     world.Step();
     EXPECT_EQ(host->Camera()->transform().localPosition(), (Vector3{0, 1.5f, -50}));
+}
+
+TEST_F(ArrangementTest, TheStripIsASceneSettingOfTheHost)
+{
+    ContentError error;
+    auto room = SceneFile::ParseTemplate(R"({"object": {"id": 1, "name": "Host",
+        "components": [{"type": "InteractiveSystem", "id": 2, "creator": {"palette": {"ref": 3}}}],
+        "children": [{"id": 3, "name": "Strip", "components": [{"type": "IOWrapper", "id": 4}]}]}})",
+                                         "room.json", &error);
+    ASSERT_TRUE(room) << error.message;
+    auto* copy = room->Root().GetComponent<InteractiveSystem>();
+    ASSERT_NE(copy->creator.palette.Get(), nullptr);
+    EXPECT_EQ(copy->creator.palette->object()->name(), "Strip");
+    // A copy of the host points to its own strip.
+    SceneObject* made = world.Instantiate(*room);
+    auto* host2 = made->GetComponent<InteractiveSystem>();
+    ASSERT_NE(host2->creator.palette.Get(), nullptr);
+    EXPECT_EQ(host2->creator.palette->object()->parent(), made);
 }
 
 } // namespace
