@@ -1,0 +1,3 @@
+#include "core/framework/register_storage.h"
+
+void RegisterStorageComponents() {}
