@@ -260,11 +260,12 @@ TEST_F(Assets, CustomisedFilesThatResolveToNothingGiveNoneAndLeaveNoInstance)
     StorageManager::Write("CharacterBehaviour/empty", "");
     StorageManager::Write("CharacterBehaviour/via-plain", R"({"PrefabGuid": "BodyWear/plain"})");
     StorageManager::Write("BodyWear/plain", R"({"PrefabGuid": "g-plain"})");
+    Put("data/outside", R"({"PrefabGuid": "g-doll"})"); // a saved guid must not reach it
 
     int before = LiveObjects();
     for (const char* guid : {"CharacterBehaviour/no-prefab", "CharacterBehaviour/unknown-prefab", "CharacterBehaviour/plain",
                              "CharacterBehaviour/broken", "CharacterBehaviour/empty", "CharacterBehaviour/missing",
-                             "CharacterBehaviour/via-plain"}) {
+                             "CharacterBehaviour/via-plain", "../outside"}) {
         EXPECT_FALSE(loader->LoadAssetByGUID<Doll>(guid)) << guid;
         EXPECT_FALSE(loader->LoadAssetByGUID<SceneObject>(guid)) << guid;
     }
