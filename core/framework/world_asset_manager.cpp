@@ -46,6 +46,23 @@ std::shared_ptr<WorldAssetManager> WorldAssetManager::FromJson(const JsonNode& n
         return nullptr;
     }
     auto table = std::make_shared<WorldAssetManager>();
+    const bool hasHandlers = node.HasKey("sceneHandler") || node.HasKey("prefabHandler") ||
+                             node.HasKey("spriteHandler") || node.HasKey("miscHandler");
+    if (!hasHandlers) {
+        // The bundle's own plain table: every guid is a misc asset, named after its file.
+        const JsonNode guids = node["guids"];
+        if (guids.Exists() && !guids.IsObject())
+            Log::Warning(source + ": \"guids\" is not an object; the table is empty");
+        table->miscHandler.emplace();
+        table->miscHandler->type = "guids";
+        for (const auto& [guid, path] : guids.IsObject() ? guids.Items() : std::vector<JsonNode::Item>{}) {
+            if (!path.IsString())
+                continue; // the bundle has logged it when it opened
+            std::string file = path.AsString();
+            table->miscHandler->assetContainers.push_back({file.substr(file.rfind('/') + 1), guid, file});
+        }
+        return table;
+    }
     ReadHandler(node["sceneHandler"], table->sceneHandler, source, "sceneHandler");
     ReadHandler(node["prefabHandler"], table->prefabHandler, source, "prefabHandler");
     ReadHandler(node["spriteHandler"], table->spriteHandler, source, "spriteHandler");

@@ -45,9 +45,11 @@ class PrefabAssetHandler : public AssetHandler {};
 
 // The guid table of one asset bundle, stored in the bundle under the bundle's own file name.
 //
-// On disk it is JSON: {"sceneHandler": H, "prefabHandler": H, "spriteHandler": H, "miscHandler": H}
-// with H = {"type": text, "assetContainers": [{"name", "guid", "path"}, ...]}; "miscHandler" may be
-// left out. Bad entries are logged and skipped.
+// On disk it is the bundle's table file, <bundle>/<bundle>.json, holding beside the engine's keys
+// {"sceneHandler": H, "prefabHandler": H, "spriteHandler": H, "miscHandler": H} with
+// H = {"type": text, "assetContainers": [{"name", "guid", "path"}, ...]}; "miscHandler" may be left
+// out. Bad entries are logged and skipped. A table with no handler at all falls back to the
+// engine's plain {"guids": {guid: path}}, read as the misc handler.
 class WorldAssetManager : public engine::Asset {
 public:
     static std::shared_ptr<WorldAssetManager> FromJson(const engine::JsonNode& node, const std::string& source);

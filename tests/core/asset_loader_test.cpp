@@ -318,4 +318,12 @@ TEST_F(Assets, GuidTablesSkipBadEntriesAndKeepTheRest)
     EXPECT_FALSE(table->miscHandler);
     EXPECT_EQ(log.Lines().size(), 4u); // two malformed entries, one without a guid, one list that is none
     EXPECT_FALSE(WorldAssetManager::FromJson(JsonNode::Array(), "array"));
+
+    // The engine's plain table, without handlers.
+    auto plain = WorldAssetManager::FromJson(
+        JsonNode::Parse(R"({"guids": {"g-hat": "Assets/Wear/Hat.prefab", "g-bad": 5}, "scenes": []})").node, "plain");
+    ASSERT_TRUE(plain);
+    plain->Init();
+    EXPECT_EQ(plain->lookupTable, (std::map<std::string, std::string>{{"g-hat", "Assets/Wear/Hat.prefab"}}));
+    EXPECT_EQ(plain->miscHandler->assetContainers.at(0).name, "Hat.prefab");
 }
