@@ -95,8 +95,8 @@ std::shared_ptr<AssetBundle> AssetBundle::LoadFromFile(const std::string& path)
         return nullptr;
     }
     fs::path root = fs::weakly_canonical(fs::absolute(dir, ec), ec);
-    if (ec)
-        root = fs::absolute(dir).lexically_normal();
+    if (ec || root.empty())
+        root = (fs::current_path(ec) / dir).lexically_normal();
     if (root.filename().empty())
         root = root.parent_path();
     for (const auto& b : Open())
@@ -126,7 +126,8 @@ void AssetBundle::Index()
     auto options = fs::directory_options::skip_permission_denied;
     for (fs::recursive_directory_iterator it(root, options, ec), end; !ec && it != end; it.increment(ec)) {
         // NOTE: links are left out: one could point anywhere on the disk.
-        if (it->is_symlink(ec) || !it->is_regular_file(ec))
+        std::error_code entryError; // apart from the walk's own: a bad entry must not end the walk
+        if (it->is_symlink(entryError) || !it->is_regular_file(entryError))
             continue;
         if (files.size() >= MAX_FILES) {
             Log::Warning("AssetBundle '" + bundleName + "': more than " + std::to_string(MAX_FILES) + " files; the rest are left out");
