@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "core/framework/asset_bundle_standin.h"
 #include "core/framework/custom_asset_manager.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "engine/io/asset_bundle.h"
 #include "engine/io/files.h"
 
 using engine::Log;

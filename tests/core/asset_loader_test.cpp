@@ -10,6 +10,7 @@
 #include "core/framework/storage_manager.h"
 #include "engine/core/log.h"
 #include "engine/core/registry.h"
+#include "engine/io/asset_bundle.h"
 #include "engine/io/json.h"
 #include "storage_fixture.h"
 
@@ -81,8 +82,8 @@ protected:
 
         // Bundle "first": a template, a text known twice inside the table, and a "none" guid that
         // a lookup would find.
-        Put("content/StreamingAssets/first/Assets/Doll.prefab", TemplateOf("Doll"));
-        Put("content/StreamingAssets/first/Assets/Plain.prefab", TemplateOf("Plain"));
+        Put("content/StreamingAssets/first/Assets/Doll.prefab.json", TemplateOf("Doll"));
+        Put("content/StreamingAssets/first/Assets/Plain.prefab.json", TemplateOf("Plain"));
         Put("content/StreamingAssets/first/Assets/FromPrefab.txt", "from the template handler");
         Put("content/StreamingAssets/first/Assets/FromSprite.txt", "from the sprite handler");
         Put("content/StreamingAssets/first/Assets/Shared.txt", "first copy");
@@ -95,7 +96,7 @@ protected:
                          {"g-dup", "Assets/FromPrefab.txt"}}) +
                 "}");
         // Bundle "second": knows "g-doll" too, and a text of its own.
-        Put("content/StreamingAssets/second/Assets/Other.prefab", TemplateOf("Doll", "other"));
+        Put("content/StreamingAssets/second/Assets/Other.prefab.json", TemplateOf("Doll", "other"));
         Put("content/StreamingAssets/second/Assets/Second.txt", "second text");
         Put("content/StreamingAssets/second/Assets/Shared.txt", "second copy");
         Put("content/StreamingAssets/second/second.json",
@@ -114,6 +115,12 @@ protected:
         loader->Init();
         return loader;
     }
+    void TearDown() override
+    {
+        engine::AssetBundle::UnloadAllAssetBundles(true);
+        StorageFixture::TearDown();
+    }
+
     CustomAssetManager* MakeStore() { return world.CreateObject("Store")->AddComponent<CustomAssetManager>(); }
     int LiveObjects() const
     {
@@ -159,6 +166,10 @@ TEST_F(Assets, GuidsResolveThroughTheTablesInBundleOrderAndTheFirstPathOfADuplic
     Ref<Doll> doll = loader->LoadAssetByGUID<Doll>("g-doll");
     ASSERT_TRUE(doll);
     EXPECT_FALSE(doll->gameObject().IsLive()); // the template itself, not an instance
+    // Released with the unused assets, the answer reads as null instead of dangling.
+    engine::Resources::UnloadUnusedAssets();
+    EXPECT_FALSE(doll);
+    EXPECT_TRUE(loader->LoadAssetByGUID<Doll>("g-doll"));
     EXPECT_FALSE(loader->LoadAssetByGUID<Plain>("g-doll")); // the template lacks the asked kind
     EXPECT_TRUE(loader->LoadAssetByPath<SceneObject>("Assets/Plain.prefab"));
     EXPECT_FALSE(loader->LoadAssetByGUID<Doll>("unknown"));
