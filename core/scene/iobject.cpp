@@ -29,6 +29,7 @@ constexpr float LIFT_DELAY = 0.2f;   // seconds before a picked-up object rises 
 constexpr float LIFT_HEIGHT = 1.5f;  // world units
 constexpr float LIFT_STEP = 0.1f;
 constexpr float AUTO_SCROLL_FOLLOW = 0.3f;
+constexpr float GROUND_HIT_PROGRESS = 0.36363637f; // 4/11 of the way: where a bounce-out first lands
 } // namespace
 
 // ---------------------------------------------------------------- transform
@@ -415,6 +416,8 @@ Routine IObject::MoveRoutine(Vector3 target, std::optional<Library::LerpFunction
     Vector3 start{at.x, at.y, target.z};
     float step = profile ? profile->step : 5 * Time::deltaTime();
     Easing::Function curve = profile ? profile->function : Easing::Linear;
+    std::optional<float> wait = profile ? profile->wait : std::nullopt;
+    bool groundHit = profile && profile->playGroundHitSound;
     float alpha = 0;
     for (;;) {
         Vector3 p = Library::Extensions::Vector3Extension::Lerp(start, target, alpha, curve);
@@ -422,13 +425,21 @@ Routine IObject::MoveRoutine(Vector3 target, std::optional<Library::LerpFunction
             SetLocalPosition(p);
         else
             SetPosition(p);
-        if (alpha >= 1) {
+        // NOTE: a step that plays the sound never ends the move, so one that would do both ends a
+        // step later.
+        if (alpha > GROUND_HIT_PROGRESS && groundHit) {
+            PlayGroundHitSound();
+            groundHit = false;
+        } else if (alpha >= 1) {
             if (profile && profile->OnFinish)
                 profile->OnFinish(this);
             moveCoroutine = {};
             co_return;
         }
-        co_await NextFrame{};
+        if (wait)
+            co_await Seconds{*wait};
+        else
+            co_await NextFrame{};
         alpha += step;
     }
 }

@@ -87,9 +87,9 @@ public:
     CastedInteractors GetCastedInteractors();
 
     // ---- motion
-    // TODO(object motion): the placement surfaces' issue completes these with the profiles' waits,
-    // ground-hit sounds, DropTo, FallFromAbove and ResetPosition; the lift and the plain move below
-    // are what picking up and dropping need now.
+    // TODO(object motion): DropTo, FallFromAbove, EaseOutSingleBounce and ResetPosition come with the
+    // next issue; the lift, the animated move and the animator switch-off stand here because picking
+    // up and create mode need them now.
     void MoveTo(engine::Vector3 target, std::optional<Library::LerpFunction> profile = std::nullopt, bool local = false);
     engine::Routine Elevate();
     engine::Routine DisableAnimator(engine::Animator* animator);

@@ -299,3 +299,57 @@ TEST_F(ObjectTest, CreateModeQuietsTheEntitiesBelowTheObject)
 }
 
 } // namespace
+
+namespace {
+
+class MotionTest : public coretest::SceneTest {};
+
+TEST_F(MotionTest, AMoveWithTheGroundHitProfilePlaysTheSoundOnceAndFinishes)
+{
+    using namespace engine;
+    BuildHost();
+    auto* cup = Add<coretest::TestObject>("Cup", {0, 5, 0});
+    Attach();
+    Load();
+    GiveSound("groundHit");
+    OneShots();
+    auto profile = Library::LerpFunction::GetGroundHitFunction();
+    int finished = 0;
+    profile.OnFinish = [&](IObject* o) {
+        EXPECT_EQ(o, cup);
+        ++finished;
+    };
+    cup->MoveTo({4, 1, 2}, profile);
+    EXPECT_EQ(cup->Position().z, 2) << "the depth at once";
+    for (int i = 0; i < 40; ++i)
+        world.Step();
+    EXPECT_EQ(OneShots(), (std::vector<std::string>{"groundHit"}));
+    EXPECT_EQ(finished, 1);
+    EXPECT_EQ(cup->Position(), (Vector3{4, 1, 2}));
+
+    // An inactive object is placed at once and its callback is not called.
+    cup->object()->SetActive(false);
+    cup->MoveTo({-1, -1, -1}, profile);
+    EXPECT_EQ(cup->Position(), (Vector3{-1, -1, -1}));
+    EXPECT_EQ(finished, 1);
+}
+
+TEST_F(MotionTest, TheTrashParksWhatDoesNotDisposeOfItself)
+{
+    using namespace engine;
+    BuildHost();
+    auto* kept = Add<coretest::TestObject>("Kept", {0, 5, 0});
+    auto* gone = Add<coretest::TestObject>("Gone", {2, 5, 0});
+    gone->dumpAnswer = true;
+    Attach();
+    Load();
+    host->Trash()->Dump(kept);
+    host->Trash()->Dump(gone);
+    EXPECT_FALSE(kept->object()->activeSelf());
+    EXPECT_FALSE(host->IsRegistered(kept));
+    EXPECT_TRUE(gone->object()->activeSelf());
+    EXPECT_EQ(host->Trash()->list.size(), 1u);
+    EXPECT_EQ(host->Trash()->list[0].Get(), kept);
+}
+
+} // namespace

@@ -104,6 +104,7 @@ public:
     bool tapAnswer = false;
     bool passPointer = false;
     bool refuseDrag = false;
+    bool dumpAnswer = false;
     bool backAnswer = false;
     bool throwInInit = false;
     std::function<void(TestObject&)> onUpdate;
@@ -160,6 +161,7 @@ public:
         Note(*this, "tap");
         return tapAnswer;
     }
+    bool OnDump() override { return dumpAnswer; }
     bool OnBackButton() override
     {
         Note(*this, "back");
