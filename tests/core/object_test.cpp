@@ -178,6 +178,21 @@ TEST_F(ObjectTest, DropOrderCasesWithLogLinesAndEvents)
     EXPECT_EQ(cup->Parent(), shelf);
 }
 
+TEST_F(ObjectTest, ACandidateDestroyedByAnEarlierOneIsNotTouched)
+{
+    BuildHost();
+    auto* shelf = Add<TestEntity>("Shelf", {5, 5, 1}, {4, 4});
+    auto* crate = Add<TestEntity>("Crate", {5, 5, 2}, {4, 4});
+    auto* cup = Add<TestObject>("Cup", {5, 5, 0});
+    Attach();
+    Load();
+    shelf->onOffered = [&] { world.DestroyImmediate(crate->object()); };
+    Journal().clear();
+    cup->OnReleased();
+    EXPECT_EQ(Offers(), (std::vector<std::string>{"Shelf:offered Cup"}));
+    EXPECT_EQ(host->IEntities().size(), 5u) << "host's ground, scroller, trash, the shelf and the cup";
+}
+
 TEST_F(ObjectTest, ReleasedOverNothingThatTakesItGoesToTheMainGround)
 {
     BuildHost();

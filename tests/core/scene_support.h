@@ -67,6 +67,7 @@ public:
     bool takes = false;
     bool obstructs = false;
     bool throwInInit = false;
+    std::function<void()> onOffered;
 
     void Init() override
     {
@@ -82,6 +83,8 @@ public:
     bool OnHandleInteractee(IObject* o) override
     {
         Note(*this, "offered " + o->object()->name());
+        if (onOffered)
+            onOffered();
         if (takes)
             o->SetParent(this);
         return takes;
@@ -182,6 +185,12 @@ public:
         Note(*this, "tap");
         return IOScrollingObject::OnTap(p, id);
     }
+    bool AutoScroll(engine::Vector2 viewportOffset, int pointerId) override
+    {
+        autoScrolls.push_back({viewportOffset, pointerId});
+        return false;
+    }
+    std::vector<std::pair<engine::Vector2, int>> autoScrolls;
 };
 
 class SceneTest : public ::testing::Test {
