@@ -328,6 +328,8 @@ void InteractiveSystem::UnRegisterTouchCollider(Collider2D* collider)
         touchColliders.erase(collider->GetInstanceID());
 }
 
+void InteractiveSystem::UnRegisterTouchCollider(int colliderInstanceId) { touchColliders.erase(colliderInstanceId); }
+
 IEntity* InteractiveSystem::GetIEntityByInstanceId(int instanceId) const
 {
     auto it = iEntities.find(instanceId);

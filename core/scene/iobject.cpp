@@ -63,6 +63,10 @@ Collider2D* IObject::SensingCollider(Ref<Collider2D>& cache, const char* childNa
 {
     if (cache)
         return cache.Get();
+    // NOTE: while the object is being destroyed its children (these colliders among them) go first;
+    // making new ones on the dying object would leave them outside every teardown.
+    if (object()->IsDestroyed() || object()->DestroyQueued())
+        return nullptr;
     Transform* child = TransformExtension::FindChildIncludingInactive(transform(), childName);
     Collider2D* c = child ? child->object()->GetComponent<Collider2D>() : nullptr;
     if (!c) {
@@ -80,7 +84,13 @@ Collider2D* IObject::SensingCollider(Ref<Collider2D>& cache, const char* childNa
     return c;
 }
 
-Collider2D* IObject::TouchCollider() { return SensingCollider(touchCollider, "TouchCollider", Layer::TOUCHABLE_9, MainCollider()); }
+Collider2D* IObject::TouchCollider()
+{
+    Collider2D* c = SensingCollider(touchCollider, "TouchCollider", Layer::TOUCHABLE_9, MainCollider());
+    if (c)
+        touchableId = c->GetInstanceID();
+    return c;
+}
 
 Collider2D* IObject::InteracteeCollider()
 {
@@ -181,8 +191,9 @@ void IObject::OnRegistered()
 
 void IObject::OnUnRegistered()
 {
+    // By the id it was registered under: when the object is destroyed its touch collider is gone first.
     iSystem->UnRegisterIObject(this);
-    iSystem->UnRegisterTouchCollider(TouchCollider());
+    iSystem->UnRegisterTouchCollider(GetTouchableInstanceID());
 }
 
 JsonNode IObject::ToJSON(JsonNode node)
@@ -238,8 +249,8 @@ Vector3 IObject::OnPositionUpdate(Vector3 newPosition)
 
 int IObject::GetTouchableInstanceID()
 {
-    Collider2D* c = TouchCollider();
-    return c ? c->GetInstanceID() : 0;
+    TouchCollider();
+    return touchableId;
 }
 
 IObject* IObject::OnPointerDown(Vector2 worldPoint, int pointerId)

@@ -159,6 +159,8 @@ private:
     }
     engine::Collider2D* SensingCollider(engine::Ref<engine::Collider2D>& cache, const char* childName, std::string_view layer,
                                         engine::Collider2D* shapeSource);
+    // The touch collider's instance id, kept for unregistering once the collider itself is gone.
+    int touchableId = 0;
     // Scratch of the run sort: depth and squared distance of each overlap.
     std::array<float, MAX_OVERLAPS> overlapDepth{};
     std::array<float, MAX_OVERLAPS> overlapDistance{};

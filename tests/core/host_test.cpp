@@ -221,3 +221,27 @@ TEST_F(HostTest, TheEnginesPointerEventsReachTheHostFromCollidersBelowIt)
 }
 
 } // namespace
+
+namespace {
+
+class TeardownTest : public coretest::SceneTest {};
+
+TEST_F(TeardownTest, ADestroyedObjectLeavesEveryRegistryAndMakesNoCollidersOnItsWayOut)
+{
+    using namespace engine;
+    BuildHost();
+    auto* cup = Add<coretest::TestObject>("Cup", {3, 3, 0});
+    Attach();
+    Load();
+    int entities = static_cast<int>(host->IEntities().size());
+    int colliders = Physics2D::ColliderCount();
+    world.Destroy(cup->object());
+    world.Step();
+    EXPECT_EQ(static_cast<int>(host->IEntities().size()), entities - 1);
+    EXPECT_TRUE(host->IObjects().empty());
+    EXPECT_TRUE(host->TouchColliders().empty());
+    EXPECT_EQ(Physics2D::ColliderCount(), colliders - 3) << "its main, touch and interactee colliders, no new ones";
+    EXPECT_EQ(Down(0, {3, 3}), host->ScrollingListner());
+}
+
+} // namespace
