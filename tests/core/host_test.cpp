@@ -185,6 +185,20 @@ TEST_F(HostTest, TaggedObjectsTakeTheirDepthFromTheMainGround)
     EXPECT_NEAR(rock->transform().position().z, -50 + 50 * (3.f / 10), 1e-4f);
 }
 
+TEST_F(HostTest, AMainGroundHoldingTheHostFromTheSceneIsReadyForTheSorting)
+{
+    BuildHost();
+    FieldContext ctx;
+    ctx.resolveId = [this](int) -> Object* { return host; };
+    ComponentRegistry::Of(*ground)->FindField("iSystem")->read(*ground, nlohmann::json{{"ref", 1}}, ctx);
+    auto* bush = Child(hostObject, "Bush", {4, -7.5f, 3});
+    bush->SetTag("SortOnInitialize");
+    bush->AddComponent<BoxCollider2D>();
+    Attach();
+    EXPECT_NEAR(bush->transform().position().z, -40, 1e-4f);
+    EXPECT_TRUE(host->IsRegistered(ground));
+}
+
 TEST_F(HostTest, AMissingCameraAndMainGroundAreLoggedAndDropsEndWithoutAFallback)
 {
     LogCapture log;
