@@ -3,6 +3,7 @@
 
 #include "app/demo_draggable.h"
 #include "app/demo_object.h"
+#include "core/framework/register_storage.h"
 #include "core/register_core.h"
 #include "engine/animation/animator.h"
 #include "engine/audio/audio.h"
@@ -21,6 +22,7 @@ void RegisterEngineComponents()
     engine::RegisterAnimationComponents();
     engine::RegisterAudioComponents();
     RegisterCoreComponents();
+    RegisterStorageComponents();
 
     // Demo content.
     ComponentRegistry::Register<DemoDraggable>("DemoDraggable");
