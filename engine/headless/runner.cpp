@@ -39,7 +39,15 @@ std::string ErrorSubject(const ContentError& e)
     return e.line > 0 ? e.file + ":" + std::to_string(e.line) : e.file;
 }
 
+Runner::SceneEntry& SceneEntryHook()
+{
+    static Runner::SceneEntry entry;
+    return entry;
+}
+
 } // namespace
+
+void Runner::SetSceneEntry(SceneEntry entry) { SceneEntryHook() = std::move(entry); }
 
 std::string DefaultContentDir()
 {
@@ -224,7 +232,10 @@ bool Runner::Start(RunnerError* error)
             return fail((root / "build.json").generic_string(), "lists no scene");
         scene = gameWorld->BuildList().front();
     }
-    gameWorld->LoadScene(scene);
+    if (!opts.config.empty() && SceneEntryHook())
+        SceneEntryHook()(scene, opts.config);
+    else
+        gameWorld->LoadScene(scene);
     if (sceneError)
         return fail(ErrorSubject(*sceneError), sceneError->message);
     return true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -55,6 +56,12 @@ public:
     ~Runner();
     Runner(const Runner&) = delete;
     Runner& operator=(const Runner&) = delete;
+
+    // With --config, the first scene is entered through this instead of a plain load: the game
+    // fills it with its navigator's entry (the engine knows no game classes). Gets the scene name
+    // and the configuration's text.
+    using SceneEntry = std::function<void(const std::string& scene, const std::string& configJson)>;
+    static void SetSceneEntry(SceneEntry entry);
 
     const RunnerOptions& options() const { return opts; }
     World& world() { return *gameWorld; }
