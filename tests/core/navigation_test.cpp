@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <functional>
@@ -325,6 +326,214 @@ TEST_F(NavigationTest, LoadWhileBusyIsDroppedAndTheNextOneIsTaken)
     builder->LoadScene("Town", {});
     RunLoad();
     EXPECT_EQ(Active(), "Town");
+}
+
+// ---- navigator
+
+TEST_F(NavigationTest, HistoryPushesByNameAndBackReloadsWithShowInterstitialOnce)
+{
+    Open("HomeScreen");
+    GameManager_2* nav = GameManager_2::Instance();
+    ASSERT_EQ(HistoryNames(nav), (std::vector<std::string>{"HomeScreen"}));
+
+    engine::JsonNode a = Json(R"({"worldName": "Quastel", "nextSceneType": "scene_select"})");
+    GameManager_2::LoadScene("Islands", a);
+    RunLoad();
+    engine::JsonNode b = Json(R"({"worldName": "Gorvan"})");
+    GameManager_2::LoadScene("Islands", b);
+    RunLoad();
+    EXPECT_EQ(HistoryNames(nav), (std::vector<std::string>{"HomeScreen", "Islands"}));
+    EXPECT_TRUE(nav->historyS.Peek().second.SameAs(a));
+
+    hostLoadFrames["Islands"] = 20; // a slow scene: the second back lands while it loads
+    GameManager_2::LoadScene("Town", Json(R"({"sceneId": "town_1", "nextSceneType": "game_play"})"));
+    RunLoad();
+    EXPECT_EQ(nav->currentSceneData, (GameSceneData{"town_1", "Town"}));
+    Calls().clear();
+    nav->OnBack();
+    world.Step();
+    EXPECT_TRUE(a["showInterstitial"].AsBool()) << "the history's own node goes to the loader";
+    nav->OnBack();
+    RunLoad();
+    Settle();
+    EXPECT_EQ(HistoryNames(nav), (std::vector<std::string>{"HomeScreen", "Islands"}));
+    EXPECT_EQ(Active(), "Islands");
+    EXPECT_TRUE(nav->historyS.Peek().second.SameAs(a));
+    EXPECT_FALSE(a.HasKey("showInterstitial"));
+
+    // Back to a first entry stored without a configuration: it travels as {} plus the flag.
+    nav->OnBack();
+    RunLoad();
+    EXPECT_EQ(Active(), "HomeScreen");
+    EXPECT_EQ(HistoryNames(nav), (std::vector<std::string>{"HomeScreen"}));
+    EXPECT_NE(std::find(Calls().begin(), Calls().end(), R"(HomeScreenHost loaded {"showInterstitial":true})"),
+              Calls().end());
+}
+
+TEST_F(NavigationTest, HostThatConsumesBackKeepsTheHistory)
+{
+    Open("HomeScreen");
+    GameManager_2* nav = GameManager_2::Instance();
+    GameManager_2::LoadScene("Islands", {});
+    RunLoad();
+    world.Find("IslandsHost")->GetComponent<JournalHost>()->consumeBack = true;
+    nav->OnBack();
+    EXPECT_FALSE(builder->IsSceneLoading());
+    EXPECT_EQ(nav->HistoryCount(), 2);
+}
+
+TEST_F(NavigationTest, ExitDialogOnHomeScreenQuitsOnTheLocalisedYesThroughTheMainThread)
+{
+    Open("HomeScreen");
+    GameManager_2* nav = GameManager_2::Instance();
+    {
+        engine::LogCapture log;
+        nav->OnBack();
+        nav->OnBack();
+        EXPECT_EQ(log.Count("no plug-in root for the exit dialog"), 1);
+    }
+
+    ThreadedExitDialog dialog;
+    ExitDialogProvider::Set(&dialog);
+    nav->OnBack();
+    ASSERT_TRUE(dialog.handler);
+    EXPECT_EQ(dialog.title, "Plimbo");
+    EXPECT_EQ(dialog.message, "Do you want to exit?");
+    EXPECT_EQ(dialog.buttons, (std::vector<std::string>{"Oui", "Non"}));
+
+    dialog.AnswerFromNativeThread("Non");
+    engine::MainThreadQueue::Drain();
+    EXPECT_FALSE(engine::Application::QuitRequested());
+
+    dialog.AnswerFromNativeThread("Oui");
+    EXPECT_FALSE(engine::Application::QuitRequested()) << "quit waits for the frame loop";
+    engine::MainThreadQueue::Drain();
+    EXPECT_TRUE(engine::Application::QuitRequested());
+}
+
+TEST_F(NavigationTest, BackWithOneEntryElsewhereOpensNoDialog)
+{
+    Open("Islands");
+    ThreadedExitDialog dialog;
+    ExitDialogProvider::Set(&dialog);
+    GameManager_2::Instance()->OnBack();
+    EXPECT_FALSE(dialog.handler);
+    EXPECT_FALSE(builder->IsSceneLoading());
+}
+
+TEST_F(NavigationTest, LaunchCounterCountsEveryNavigatorAndASecondOneGoes)
+{
+    TestConsent consent;
+    ConsentProvider::Set(&consent);
+    Open("HomeScreen");
+    ASSERT_FALSE(engine::Preferences::HasKey("COUNT"));
+    GameManager_2* first = GameManager_2::Instance();
+    EXPECT_EQ(GameManager_2::Count(), 6);
+
+    extras["Islands"] = [](auto& roots) {
+        roots.push_back(std::make_unique<engine::SceneObject>("SceneNavigator"));
+        roots.back()->template AddComponent<GameManager_2>();
+    };
+    GameManager_2::LoadScene("Islands", {});
+    RunLoad();
+    Settle();
+    EXPECT_EQ(GameManager_2::Count(), 7);
+    EXPECT_EQ(consent.asked, 2);
+    EXPECT_EQ(world.Find("SceneNavigator"), nullptr);
+    EXPECT_EQ(GameManager_2::Instance(), first);
+    EXPECT_EQ(first->HistoryCount(), 2);
+    engine::Preferences::Reload();
+    EXPECT_EQ(engine::Preferences::GetInt("COUNT"), 7) << "saved, not only set";
+}
+
+TEST_F(NavigationTest, GlobalVolumeToggles)
+{
+    Open("HomeScreen");
+    GameManager_2* nav = GameManager_2::Instance();
+    nav->GlobalVolumeButtonON = world.CreateObject("On");
+    nav->GlobalVolumeButtonOFF = world.CreateObject("Off");
+    nav->ToggleGlobalVolume();
+    EXPECT_EQ(GameManager_2::GlobalVolume(), 0);
+    EXPECT_FLOAT_EQ(engine::AudioListener::volume(), 0.f);
+    EXPECT_TRUE(nav->GlobalVolumeButtonON->activeSelf()) << "the toggle does not swap the buttons";
+    nav->ToggleSoundButton();
+    EXPECT_FALSE(nav->GlobalVolumeButtonON->activeSelf());
+    EXPECT_TRUE(nav->GlobalVolumeButtonOFF->activeSelf());
+    nav->ToggleGlobalVolume();
+    EXPECT_FLOAT_EQ(engine::AudioListener::volume(), 1.f);
+}
+
+// ---- next and previous scenes
+
+TEST(GameSceneDataTest, NextAndPreviousWrapAndFallBack)
+{
+    GameSceneDataScriptable list;
+    EXPECT_EQ(list.GetNextGameSceneData("a", "A"), GameSceneData{});
+    list.gameScenesData = {{"a", "A"}, {"b", "B"}, {"c", "C"}};
+    EXPECT_EQ(list.GetNextGameSceneData("c", "C"), (GameSceneData{"a", "A"}));
+    EXPECT_EQ(list.GetPreviousGameSceneData("a", "A"), (GameSceneData{"c", "C"}));
+    EXPECT_EQ(list.GetNextGameSceneData("b", "B"), (GameSceneData{"c", "C"}));
+    EXPECT_EQ(list.GetNextGameSceneData("x", "X"), (GameSceneData{"a", "A"}));
+    EXPECT_EQ(list.GetPreviousGameSceneData("x", "X"), (GameSceneData{"c", "C"}));
+    // Both must match.
+    EXPECT_EQ(list.GetNextGameSceneData("a", "B"), (GameSceneData{"a", "A"}));
+    EXPECT_EQ((GameSceneData{"a", "A"}).ToString(), "sceneID: a ; sceneName A");
+}
+
+TEST_F(NavigationTest, NextSceneObjectGoesStraightToTheLoaderAndGuardsItsRecord)
+{
+    Open("HomeScreen");
+    GameManager_2* nav = GameManager_2::Instance();
+    {
+        engine::LogCapture log;
+        GameManager_2::LoadNextGameScene();
+        GameManager_2::LoadPreviousGameScene();
+        EXPECT_EQ(log.Count("no game scenes listed"), 1);
+        EXPECT_FALSE(builder->IsSceneLoading());
+    }
+    nav->gameSceneData.gameScenesData = {{"t1", "Town"}, {"t2", "Farm"}};
+    auto* next = world.CreateObject("Next")->AddComponent<Core::Enitites::IONextScene>();
+    EXPECT_EQ(next->OnPointerDown({0, 0}, 0), nullptr);
+    EXPECT_TRUE(next->OnTap({0, 0}, 0));
+    EXPECT_EQ(nav->currentSceneData, (GameSceneData{"t1", "Town"}));
+    // Dropped by the busy loader: the record must not move on.
+    GameManager_2::LoadNextGameScene();
+    EXPECT_EQ(nav->currentSceneData, (GameSceneData{"t1", "Town"}));
+    Calls().clear();
+    RunLoad();
+    EXPECT_EQ(Active(), "Town");
+    EXPECT_EQ(Calls().front(), R"(TownHost loaded {"createMode":false,"sceneId":"t1"})");
+    EXPECT_EQ(HistoryNames(nav), (std::vector<std::string>{"HomeScreen"}));
+
+    GameManager_2::LoadPreviousGameScene();
+    RunLoad();
+    EXPECT_EQ(Active(), "Farm");
+    EXPECT_EQ(nav->currentSceneData, (GameSceneData{"t2", "Farm"}));
+}
+
+TEST_F(NavigationTest, FirstSceneEnteredAsTheNavigatorWould)
+{
+    // A run with no scene yet: the entry makes a loader and a navigator and starts the history there.
+    GameManager_2::EnterFirstScene("Islands", R"({"worldName": "Tembril"})");
+    builder = SceneBuilder::Instance();
+    ASSERT_NE(builder, nullptr);
+    RunLoad();
+    EXPECT_EQ(Active(), "Islands");
+    GameManager_2* nav = GameManager_2::Instance();
+    EXPECT_EQ(HistoryNames(nav), (std::vector<std::string>{"Islands"}));
+    EXPECT_EQ(MV_JSONHelper::GetWorldName(nav->historyS.Peek().second), "Tembril");
+}
+
+TEST(MV_JSONHelperTest, WritesMoveTheKeyToTheEnd)
+{
+    engine::JsonNode c = engine::JsonNode::Parse(R"({"sceneId": "a", "playMode": true})").node;
+    MV_JSONHelper::SetSceneIDName(c, "b");
+    EXPECT_EQ(c.ToString(), R"({"playMode":true,"sceneId":"b"})");
+    EXPECT_EQ(MV_JSONHelper::GetSceneIDName(c), "b");
+    EXPECT_EQ(MV_JSONHelper::GetNextSceneType(c), std::nullopt);
+    EXPECT_EQ(MV_JSONHelper::GetWorldName(engine::JsonNode()), std::nullopt);
+    EXPECT_EQ(IslandName(IslandNames::Quastel), "Quastel");
+    EXPECT_EQ(IslandFromName("CharacterCreator"), IslandNames::CharacterCreator);
 }
 
 } // namespace
