@@ -1,5 +1,7 @@
 #include "app/demo_draggable.h"
 
+#include "engine/render/camera.h"
+
 #include "engine/core/log.h"
 #include "engine/core/scene_object.h"
 
@@ -19,14 +21,19 @@ void DemoDraggable::Describe(Fields<DemoDraggable>& f) { f.Field("snapBack", &De
 
 bool DemoDraggable::ToWorld(Vector2 screen, Vector3& world)
 {
-    if (!Conversion()) {
+    if (Conversion()) {
+        world = Conversion()(screen);
+        return true;
+    }
+    Camera* cam = Camera::main();
+    if (!cam) {
         static bool told = false;
         if (!told)
-            Log::Warning("DemoDraggable: no camera conversion from screen to world; it stays where it is");
+            Log::Warning("DemoDraggable: no main camera to turn the finger into a world point; it stays where it is");
         told = true;
         return false;
     }
-    world = Conversion()(screen);
+    world = cam->ScreenToWorldPoint(Vector3(screen.x, screen.y, 0));
     return true;
 }
 

@@ -5,12 +5,14 @@
 #include "engine/animation/animator.h"
 #include "engine/audio/audio.h"
 #include "engine/core/registry.h"
+#include "engine/physics/physics.h"
 #include "engine/render/render_components.h"
 
 void RegisterEngineComponents()
 {
     using engine::ComponentRegistry;
 
+    engine::RegisterPhysicsComponents();
     engine::RegisterRenderComponents();
     engine::RegisterAnimationComponents();
     engine::RegisterAudioComponents();

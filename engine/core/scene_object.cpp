@@ -8,21 +8,25 @@ namespace engine {
 
 // ---------------------------------------------------------------- Transform
 
+namespace {
+unsigned changeCounter = 1;
+
+// Recursive on purpose: every move of a dragged object comes through here, so it must not allocate.
+void MarkTreeChanged(SceneObject& o)
+{
+    o.transform().BumpStamp(++changeCounter);
+    for (auto* l : o.TransformListeners())
+        l->OnTransformChanged();
+    for (auto& c : o.children())
+        MarkTreeChanged(*c);
+}
+} // namespace
+
 void Transform::MarkChanged()
 {
     // Every descendant's world transform changed too; listeners (colliders) hear it at once so that
     // the next query sees the move.
-    static unsigned counter = 1;
-    std::vector<SceneObject*> stack{object()};
-    while (!stack.empty()) {
-        SceneObject* o = stack.back();
-        stack.pop_back();
-        o->transform().stamp = ++counter;
-        for (auto* l : o->transformListeners)
-            l->OnTransformChanged();
-        for (auto& c : o->childObjects)
-            stack.push_back(c.get());
-    }
+    MarkTreeChanged(*object());
 }
 
 void Transform::SetLocalPosition(Vector3 p)

@@ -61,6 +61,7 @@ public:
 
     // Bumped whenever this transform or an ancestor moves; caches compare against it.
     unsigned changeStamp() const { return stamp; }
+    void BumpStamp(unsigned s) { stamp = s; }
 
 private:
     friend class SceneObject;
@@ -127,6 +128,7 @@ public:
     bool IsDestroyed() const { return destroyed; }
     bool DestroyQueued() const { return destroyQueued; }
 
+    const std::vector<TransformListener*>& TransformListeners() const { return transformListeners; }
     void AddTransformListener(TransformListener* l);
     void RemoveTransformListener(TransformListener* l);
 

@@ -50,16 +50,10 @@ World* World::TryCurrent() { return current; }
 
 // ---------------------------------------------------------------- hooks and guard
 
-void World::Guard(Component& c, const char* hook, const std::function<void()>& fn)
+void World::LogHookException(Component& c, const char* hook, const char* what)
 {
-    try {
-        fn();
-    } catch (const std::exception& e) {
-        Log::Error(std::string("Exception in ") + hook + " of " + ComponentRegistry::NameOf(c) + " on '" +
-                   (c.object() ? c.object()->name() : std::string("?")) + "': " + e.what());
-    } catch (...) {
-        Log::Error(std::string("Exception in ") + hook + " of " + ComponentRegistry::NameOf(c));
-    }
+    Log::Error(std::string("Exception in ") + hook + " of " + ComponentRegistry::NameOf(c) + " on '" +
+               (c.object() ? c.object()->name() : std::string("?")) + "'" + (what ? std::string(": ") + what : ""));
 }
 
 int World::AddFrameHook(FramePhase phase, std::function<void()> hook)
@@ -207,16 +201,16 @@ void World::InsertUpdate(Component& c)
         return;
     }
     int id = c.GetInstanceID();
-    if (updates.empty() || updates.back() == nullptr || updates.back()->GetInstanceID() < id) {
-        updates.push_back(&c);
+    // Instance ids only grow, so a new component goes at the end; a re-enabled one goes back in place.
+    if (updates.empty() || updates.back().id < id) {
+        updates.push_back({id, &c});
         return;
     }
-    CompactUpdates();
-    auto it = std::lower_bound(updates.begin(), updates.end(), id,
-                               [](Component* a, int v) { return a->GetInstanceID() < v; });
-    if (it != updates.end() && *it == &c)
-        return;
-    updates.insert(it, &c);
+    auto it = std::lower_bound(updates.begin(), updates.end(), id, [](const UpdateSlot& s, int v) { return s.id < v; });
+    if (it != updates.end() && it->id == id)
+        it->component = &c;
+    else
+        updates.insert(it, {id, &c});
 }
 
 void World::RemoveFromUpdates(Component& c)
@@ -224,31 +218,21 @@ void World::RemoveFromUpdates(Component& c)
     std::erase(pendingUpdateInserts, &c);
     int id = c.GetInstanceID();
     // Slots are nulled, never erased here: a walk may be running over the list.
-    auto it = std::lower_bound(updates.begin(), updates.end(), id, [](Component* a, int v) {
-        return a ? a->GetInstanceID() < v : true;
-    });
-    // Null slots break the ordering for lower_bound; fall back to a scan near the guess.
-    if (it != updates.end() && *it == &c) {
-        *it = nullptr;
-        return;
-    }
-    auto found = std::find(updates.begin(), updates.end(), &c);
-    if (found != updates.end())
-        *found = nullptr;
+    auto it = std::lower_bound(updates.begin(), updates.end(), id, [](const UpdateSlot& s, int v) { return s.id < v; });
+    if (it != updates.end() && it->id == id)
+        it->component = nullptr;
 }
 
 void World::CompactUpdates()
 {
     if (walkingUpdates)
         return;
-    std::erase(updates, nullptr);
-    for (Component* c : pendingUpdateInserts) {
-        auto it = std::lower_bound(updates.begin(), updates.end(), c->GetInstanceID(),
-                                   [](Component* a, int v) { return a->GetInstanceID() < v; });
-        if (it == updates.end() || *it != c)
-            updates.insert(it, c);
-    }
+    std::erase_if(updates, [](const UpdateSlot& s) { return s.component == nullptr; });
+    auto pending = std::move(pendingUpdateInserts);
     pendingUpdateInserts.clear();
+    for (Component* c : pending)
+        if (c->Life().enabledNotified && !c->Life().destroyed)
+            InsertUpdate(*c);
 }
 
 // ---------------------------------------------------------------- frame
@@ -287,7 +271,7 @@ void World::Step(float dt)
     walkingUpdates = true;
     size_t n = updates.size();
     for (size_t i = 0; i < n; ++i) {
-        Component* c = updates[i];
+        Component* c = updates[i].component;
         if (c && c->Life().started)
             Guard(*c, "OnFrame", [c] { c->OnFrame(); });
     }
@@ -299,7 +283,7 @@ void World::Step(float dt)
     walkingUpdates = true;
     n = updates.size();
     for (size_t i = 0; i < n; ++i) {
-        Component* c = updates[i];
+        Component* c = updates[i].component;
         if (c && c->Life().started)
             Guard(*c, "OnLateFrame", [c] { c->OnLateFrame(); });
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -149,7 +150,18 @@ public:
     void DisableComponent(Component& c);
     void OnComponentAdded(Component& c);
     // Runs a hook, logging (not throwing) what escapes it.
-    void Guard(Component& c, const char* hook, const std::function<void()>& fn);
+    template <class F>
+    void Guard(Component& c, const char* hook, F&& fn)
+    {
+        try {
+            fn();
+        } catch (const std::exception& e) {
+            LogHookException(c, hook, e.what());
+        } catch (...) {
+            LogHookException(c, hook, nullptr);
+        }
+    }
+    static void LogHookException(Component& c, const char* hook, const char* what);
 
 private:
     struct Hook {
@@ -185,7 +197,11 @@ private:
     int nextHookId = 1;
     int nextSceneHandle = 1;
     std::vector<Hook> hooks;
-    std::vector<Component*> updates;      // sorted by instance id; destroyed or disabled slots null
+    struct UpdateSlot {
+        int id;
+        Component* component; // null once disabled or destroyed; the id keeps the list searchable
+    };
+    std::vector<UpdateSlot> updates; // sorted by instance id
     std::vector<Component*> pendingUpdateInserts;
     std::vector<Ref<Component>> firstFramePending;
     std::vector<Ref<SceneObject>> destroyQueue;

@@ -1,5 +1,6 @@
 #include "engine/headless/runner.h"
 
+#include "engine/content/standard_loaders.h"
 #include "engine/input/event_system.h"
 #include "engine/input/input.h"
 #include "engine/io/files.h"
@@ -193,6 +194,7 @@ bool Runner::Start(RunnerError* error)
     if (!fs::is_directory(root, ec))
         return fail(opts.contentDir, "content folder not found");
     Resources::SetContentRoot(root);
+    RegisterStandardLoaders();
     Files::SetPersistentDataPath(opts.dataDir);
     Files::SetStreamingAssetsPath((root / "StreamingAssets").generic_string());
     Preferences::Reload();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <limits>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -11,12 +12,18 @@
 
 namespace engine {
 
+template <class T> class Fields;
+struct ColliderGeometry;
+class PhysicsState;
+
 enum class ColliderShape { Box, Polygon, Circle };
 
-// A 2D collider on its object's transform (position, z rotation and scale). Queries only ever see
-// enabled colliders of active objects, as they are placed right now.
+// A 2D collider on its object's transform: position x and y, the rotation projected on the xy plane
+// (a turn about z; a half turn about x or y mirrors) and the lossy scale, negative scale included.
+// Queries only ever see enabled colliders of active objects, as they are placed right now.
 class Collider2D : public Component, public TransformListener {
 public:
+    Collider2D();
     ~Collider2D() override;
 
     virtual ColliderShape shape() const = 0;
@@ -25,11 +32,15 @@ public:
     bool isTrigger() const { return trigger; }
     void SetIsTrigger(bool t) { trigger = t; }
 
-    // World-space box around the shape; defined for a disabled collider too. z is the object's z.
+    // World-space box around the shape; defined for a disabled collider too. z is the object's z
+    // (a flat box: z extent 0).
     Bounds bounds() const;
+    // Exact containment, edges included. A collider that takes part in no query (disabled, or on an
+    // inactive object) contains nothing.
     bool OverlapPoint(Vector2 worldPoint) const;
 
-    // Copies shape, offset and flags from a collider of the same kind.
+    // Copies the shape when `other` is of the same kind, then always the offset. The enabled and
+    // trigger flags stay as they are.
     virtual void CopyShapeFrom(const Collider2D& other);
 
     void OnEnabled() override;
@@ -38,15 +49,31 @@ public:
     void OnCreated() override;
     void OnDestroyed() override;
 
-    // Engine internals.
+    // Engine internals: the broadphase proxy (-1 while out of the physics state) and whether the
+    // transform changed since the world shape was last built.
     int proxyId = -1;
     bool moved = true;
 
 protected:
+    // Marks the local shape for rebuilding; the next query or bounds() sees the change.
     void ShapeChanged();
+    // Fills the local outline (and, for polygons, the convex pieces) from the kind's own fields.
+    virtual void BuildLocalShape(ColliderGeometry& g) const = 0;
 
     Vector2 offsetValue;
     bool trigger = false;
+
+private:
+    friend class PhysicsState;
+
+    // Rebuilds what is stale of the cached shape: the local pieces after a shape change, the world
+    // pieces after a move. Cheap when nothing changed (one stamp compare).
+    void EnsureGeometry() const;
+    void StopListening();
+
+    std::unique_ptr<ColliderGeometry> geometry;
+    int dirtySlot = -1;     // index in the physics state's dirty list, -1 when not queued
+    bool listening = false; // registered as the object's transform listener
 };
 
 class BoxCollider2D : public Collider2D {
@@ -55,32 +82,45 @@ public:
     Vector2 size() const { return sizeValue; }
     void SetSize(Vector2 s);
     void CopyShapeFrom(const Collider2D& other) override;
-    template <class F> static void Describe(F& f);
+    static void Describe(Fields<BoxCollider2D>& f);
+
+protected:
+    void BuildLocalShape(ColliderGeometry& g) const override;
 
 private:
     Vector2 sizeValue{1, 1};
 };
 
-// Any simple polygon, concave ones included (tested by triangulation).
+// Any simple polygon, concave ones included (split into convex pieces). Points are in the
+// collider's own units, before the offset.
 class PolygonCollider2D : public Collider2D {
 public:
     ColliderShape shape() const override { return ColliderShape::Polygon; }
     const std::vector<Vector2>& points() const { return pointList; }
     void SetPoints(std::vector<Vector2> pts);
     void CopyShapeFrom(const Collider2D& other) override;
-    template <class F> static void Describe(F& f);
+    static void Describe(Fields<PolygonCollider2D>& f);
+
+protected:
+    void BuildLocalShape(ColliderGeometry& g) const override;
 
 private:
     std::vector<Vector2> pointList{{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}};
+    mutable bool warned = false; // a bad outline is logged once, not on every rebuild
 };
 
+// Under a non-uniform scale the circle stays a circle and takes the larger of |scale x| and
+// |scale y|.
 class CircleCollider2D : public Collider2D {
 public:
     ColliderShape shape() const override { return ColliderShape::Circle; }
     float radius() const { return radiusValue; }
     void SetRadius(float r);
     void CopyShapeFrom(const Collider2D& other) override;
-    template <class F> static void Describe(F& f);
+    static void Describe(Fields<CircleCollider2D>& f);
+
+protected:
+    void BuildLocalShape(ColliderGeometry& g) const override;
 
 private:
     float radiusValue = 0.5f;
@@ -113,27 +153,39 @@ struct ContactFilter2D {
 struct RaycastHit2D {
     Collider2D* collider = nullptr;
     Vector2 point;
-    Vector2 normal;
+    Vector2 normal; // zero for point casts; against the ray for a ray that starts inside
     float distance = 0;
     explicit operator bool() const { return collider != nullptr; }
 };
 
+// Queries over every enabled collider of an active object. Results that share a depth or a
+// distance come in collider creation order, so equal cases never swap between runs. The buffer
+// variants allocate nothing once warm.
 class Physics2D {
 public:
     // Colliders overlapping `collider` (itself excluded), in increasing world z, stable; fills at most
-    // results.size() and answers the count.
+    // results.size() (the nearest the camera first) and answers the count. Shapes are exact.
+    // A disabled query collider overlaps nothing.
     static int OverlapCollider(const Collider2D& collider, const ContactFilter2D& filter, std::span<Collider2D*> results);
     // Every collider containing the point on the mask, in increasing z (nearest the camera first).
     static std::vector<RaycastHit2D> PointCastAll(Vector2 point, int layerMask = ~0);
     static int PointCast(Vector2 point, int layerMask, std::span<RaycastHit2D> results);
     static Collider2D* OverlapPoint(Vector2 point, int layerMask = ~0);
-    // Ray cast, nearest first; a ray that starts inside a collider hits it at distance 0.
+    // Ray cast, nearest first; a ray that starts inside a collider hits it at distance 0. An infinite
+    // distance is clipped to MAX_RAY_LENGTH. A zero direction makes it a point cast (with the filter).
     static int Raycast(Vector2 origin, Vector2 direction, const ContactFilter2D& filter, std::span<RaycastHit2D> results,
                        float distance = std::numeric_limits<float>::infinity());
     // With direction (0, 0): a point cast.
     static std::vector<RaycastHit2D> RaycastAll(Vector2 origin, Vector2 direction, float distance = std::numeric_limits<float>::infinity(),
                                                 int layerMask = ~0);
     static int ColliderCount();
+
+    // World units, far beyond any scene. Only the broadphase walks a ray this long: each collider it
+    // meets is cast over its own box, so a hit's distance keeps float precision.
+    static constexpr float MAX_RAY_LENGTH = 1e6f;
 };
+
+// Registers the three collider kinds with the component registry.
+void RegisterPhysicsComponents();
 
 } // namespace engine

@@ -209,14 +209,32 @@ TEST_F(RunnerTest, ScriptEventsReachTheSinkAtTheirFrameBeforeFrameHooks)
     EXPECT_TRUE(log.Contains("script: 1 events come after the last frame (5)"));
 }
 
-TEST_F(RunnerTest, PointerEventsWithoutAFeedAreDroppedWithOneLine)
+TEST_F(RunnerTest, ScriptedDragMovesTheDemoObjectAndTheDumpShowsIt)
 {
-    content.Write("script.json", R"([{"frame": 1, "type": "down", "x": 0, "y": 0}, {"frame": 2, "type": "up", "x": 0, "y": 0}])");
-    Runner runner(Options({"--frames", "3", "--script", (content.path() / "script.json").string()}));
-    LogCapture log;
+    // The real demo content, the real input feed and camera conversion.
+    auto dumpFile = content.path() / "dump.json";
+    content.Write("drag.json", R"([{"frame": 2, "type": "down", "pointer": 0, "x": -3, "y": -1.5},
+        {"frame": 3, "type": "drag", "pointer": 0, "x": -1, "y": 0},
+        {"frame": 4, "type": "drag", "pointer": 0, "x": 1, "y": 1},
+        {"frame": 5, "type": "up", "pointer": 0, "x": 1, "y": 1}])");
+    RunnerOptions o;
+    RunnerError error;
+    auto parsed = ParseRunnerOptions({"--content", std::string(PLIMBO_SOURCE_DIR) + "/content", "--data",
+                                      (content.path() / "data").string(), "--frames", "8", "--script",
+                                      (content.path() / "drag.json").string(), "--dump", dumpFile.string()},
+                                     &error);
+    ASSERT_TRUE(parsed) << error.Line();
+    Runner runner(std::move(*parsed));
     std::ostringstream err;
-    ASSERT_EQ(runner.RunHeadless(err), 0);
-    EXPECT_EQ(log.Count("script: nothing takes pointer events"), 1);
+    ASSERT_EQ(runner.RunHeadless(err), 0) << err.str();
+    json d = ReadJson(dumpFile);
+    const json* ball = nullptr;
+    for (const auto& o2 : d["scenes"][0]["objects"])
+        if (o2["name"] == "Ball")
+            ball = &o2;
+    ASSERT_NE(ball, nullptr);
+    EXPECT_NEAR((*ball)["position"][0].get<float>(), 1.f, 1e-3f);
+    EXPECT_NEAR((*ball)["position"][1].get<float>(), 1.f, 1e-3f);
 }
 
 TEST_F(RunnerTest, DumpHoldsEveryLoadedSceneWithObjectsAndFields)
