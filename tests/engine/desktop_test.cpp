@@ -31,6 +31,9 @@ using namespace engine;
 
 namespace {
 
+std::vector<Input::Event> Drain();
+SDL_Event Mouse(Uint32 type, int x, int y, Uint32 which = 0);
+
 // No display and no sound card here: SDL reads these when it starts.
 void UseHeadlessDrivers()
 {
@@ -148,6 +151,46 @@ TEST_P(DesktopDrawTest, PlainSpritesLandWhereTheCameraSeesThemInSortingOrderThen
     // The camera moves, the sprites stay: red is now at the centre of the screen.
     cam->transform().SetPosition({-3.7f, 0, -10});
     EXPECT_EQ(Shot().At(160, 90), RED);
+}
+
+TEST(DesktopWindowTest, ABigScreenOnASmallDisplayShrinksTheWindowButNotTheScreen)
+{
+    UseHeadlessDrivers(); // the offscreen display is 1024 x 768
+    TempContent folder;
+    World world;
+    world.CreateScene("Test");
+    Screen::SetSize(1920, 1080);
+    world.CreateObject("cam")->AddComponent<Camera>()->transform().SetPosition({0, 0, -10});
+    auto* r = world.CreateObject("dot")->AddComponent<SpriteRenderer>();
+    r->sprite = Sprite::CreateRectangle({1, 1}, Color::Red(), {0, 0}); // bottom left corner at the origin
+
+    DesktopFrontEnd frontEnd;
+    ASSERT_TRUE(frontEnd.Open(1920, 1080, "big"));
+    EXPECT_EQ(frontEnd.width(), 1920);
+    EXPECT_LT(frontEnd.windowWidth(), 1024);
+    EXPECT_NEAR(static_cast<float>(frontEnd.windowWidth()) / frontEnd.windowHeight(), 16.f / 9, 0.01f);
+
+    frontEnd.Draw(world);
+    frontEnd.Present();
+    std::string file = (folder.path() / "big.png").string();
+    ASSERT_TRUE(frontEnd.SavePng(file));
+    Picture p(file);
+    ASSERT_TRUE(p.ok());
+    EXPECT_EQ(p.width(), 1920);
+    EXPECT_EQ(p.At(965, 545), RED);   // 108 pixels per unit: the unit square right above the centre
+    EXPECT_NE(p.At(955, 545), RED);
+
+    // A click at the middle of the shrunk window is the middle of the screen.
+    Input::Reset();
+    SDL_Event click = Mouse(SDL_MOUSEBUTTONDOWN, frontEnd.windowWidth() / 2, frontEnd.windowHeight() / 2);
+    SDL_PushEvent(&click);
+    EXPECT_TRUE(frontEnd.PumpEvents());
+    auto events = Drain();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_NEAR(events[0].position.x, 960, 4);
+    EXPECT_NEAR(events[0].position.y, 540, 4);
+    frontEnd.Close();
+    Input::Reset();
 }
 
 // A 20 x 20 picture in four colours, shown 2 x 2 units (10 pixels per unit).
@@ -287,7 +330,7 @@ std::vector<Input::Event> Drain()
     return events;
 }
 
-SDL_Event Mouse(Uint32 type, int x, int y, Uint32 which = 0)
+SDL_Event Mouse(Uint32 type, int x, int y, Uint32 which)
 {
     SDL_Event e{};
     e.type = type;
