@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 
 #include "engine/core/log.h"
@@ -38,6 +39,14 @@ bool DesktopFrontEnd::Open(int width, int height, const std::string& title, Desk
         return false;
     }
     sdlStarted = true;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+        // NOTE: otherwise SDL backs even a software window with a GL texture, and the GL driver of
+        // a machine without a display keeps allocations past SDL_Quit (the leak checker's reports).
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        if (frame == DesktopFrame::Auto)
+            frame = DesktopFrame::Surface;
+    }
     IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
     if (TTF_Init() != 0)
         Log::Warning(std::string("desktop: no text (") + TTF_GetError() + ")");
@@ -74,7 +83,7 @@ bool DesktopFrontEnd::Open(int width, int height, const std::string& title, Desk
 
 bool DesktopFrontEnd::CreateFrame(DesktopFrame frame)
 {
-    if (frame == DesktopFrame::Auto)
+    if (frame != DesktopFrame::Surface)
         renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_TARGETTEXTURE);
     if (renderer) {
         target = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA8888, SDL_TEXTUREACCESS_TARGET, logicalWidth,
@@ -102,7 +111,7 @@ bool DesktopFrontEnd::CreateFrame(DesktopFrame frame)
         Log::Error(SdlError("no renderer"));
         return false;
     }
-    backend = "software";
+    backend = "surface";
     return true;
 }
 

@@ -16,9 +16,11 @@ namespace engine {
 class DesktopPainter;
 class World;
 
-// Where frames are painted. Auto takes the window's renderer when SDL has one and falls back to a
-// software-painted surface; Surface always paints the surface (the path of machines without a GPU).
-enum class DesktopFrame { Auto, Surface };
+// Where frames are painted. Window: a target texture of the window's renderer, falling back to
+// Surface when there is none; Surface: a surface painted by SDL's software renderer (machines
+// without a GPU). Auto is Surface under the "offscreen" and "dummy" video drivers, where nobody
+// sees the window and a GL driver would only cost start-up time and memory, else Window.
+enum class DesktopFrame { Auto, Window, Surface };
 
 // The SDL window around a world: paints frames, feeds input, plays sound, takes screenshots.
 //
@@ -57,7 +59,7 @@ public:
     int height() const { return logicalHeight; }
     int windowWidth() const;
     int windowHeight() const;
-    // The frame's backend: "software" for the surface fallback, else SDL's renderer name.
+    // The frame's backend: "surface" for the software-painted surface, else SDL's renderer name.
     const std::string& rendererName() const { return backend; }
 
     DesktopInput& input() { return inputState; }

@@ -34,11 +34,13 @@ namespace {
 std::vector<Input::Event> Drain();
 SDL_Event Mouse(Uint32 type, int x, int y, Uint32 which = 0);
 
-// No display and no sound card here: SDL reads these when it starts.
+// No display and no sound card here: SDL reads these when it starts. The window renderer is SDL's
+// software one: the GL drivers of a machine without a display keep allocations past SDL_Quit.
 void UseHeadlessDrivers()
 {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
+    setenv("SDL_RENDER_DRIVER", "software", 1);
 }
 
 struct Rgb {
@@ -93,6 +95,7 @@ protected:
         cam = camObj->AddComponent<Camera>();
         cam->backgroundColor = Color(32 / 255.f, 64 / 255.f, 96 / 255.f);
         ASSERT_TRUE(frontEnd.Open(320, 180, "test", GetParam())) << "no offscreen window";
+        ASSERT_EQ(frontEnd.rendererName() == "surface", GetParam() == DesktopFrame::Surface) << frontEnd.rendererName();
     }
     void TearDown() override { frontEnd.Close(); }
 
@@ -166,6 +169,7 @@ TEST(DesktopWindowTest, ABigScreenOnASmallDisplayShrinksTheWindowButNotTheScreen
 
     DesktopFrontEnd frontEnd;
     ASSERT_TRUE(frontEnd.Open(1920, 1080, "big"));
+    EXPECT_EQ(frontEnd.rendererName(), "surface"); // nobody sees an offscreen window: no GPU for it
     EXPECT_EQ(frontEnd.width(), 1920);
     EXPECT_LT(frontEnd.windowWidth(), 1024);
     EXPECT_NEAR(static_cast<float>(frontEnd.windowWidth()) / frontEnd.windowHeight(), 16.f / 9, 0.01f);
@@ -265,10 +269,10 @@ TEST_P(DesktopImageTest, AMissingImageIsReportedOnceAndDrawsNothing)
     EXPECT_EQ(log.Count("nowhere.png"), 1);
 }
 
-const auto FRAMES = ::testing::Values(DesktopFrame::Auto, DesktopFrame::Surface);
+const auto FRAMES = ::testing::Values(DesktopFrame::Window, DesktopFrame::Surface);
 std::string FrameName(const ::testing::TestParamInfo<DesktopFrame>& info)
 {
-    return info.param == DesktopFrame::Auto ? "Window" : "Surface";
+    return info.param == DesktopFrame::Window ? "Window" : "Surface";
 }
 INSTANTIATE_TEST_SUITE_P(Frames, DesktopDrawTest, FRAMES, FrameName);
 INSTANTIATE_TEST_SUITE_P(Frames, DesktopImageTest, FRAMES, FrameName);
