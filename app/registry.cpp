@@ -7,6 +7,7 @@
 #include "engine/core/registry.h"
 #include "engine/physics/physics.h"
 #include "engine/render/render_components.h"
+#include "engine/render/render_extras.h"
 
 void RegisterEngineComponents()
 {
@@ -14,6 +15,7 @@ void RegisterEngineComponents()
 
     engine::RegisterPhysicsComponents();
     engine::RegisterRenderComponents();
+    engine::RegisterRenderExtraComponents();
     engine::RegisterAnimationComponents();
     engine::RegisterAudioComponents();
 
