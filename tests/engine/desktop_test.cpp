@@ -22,9 +22,14 @@
 #include "engine/headless/runner.h"
 #include "engine/input/input.h"
 #include "engine/render/camera.h"
+#include "engine/render/line_renderer.h"
+#include "engine/render/mesh.h"
+#include "engine/render/particle_system.h"
 #include "engine/render/sorting_layers.h"
 #include "engine/render/sprite.h"
+#include "engine/render/sprite_mask.h"
 #include "engine/render/sprite_renderer.h"
+#include "engine/render/texture2d.h"
 #include "support/temp_content.h"
 
 using namespace engine;
@@ -50,7 +55,7 @@ struct Rgb {
 
 std::ostream& operator<<(std::ostream& os, const Rgb& c) { return os << "rgb(" << c.r << "," << c.g << "," << c.b << ")"; }
 
-constexpr Rgb RED{255, 0, 0}, GREEN{0, 255, 0}, BLUE{0, 0, 255}, WHITE{255, 255, 255}, YELLOW{255, 255, 0},
+constexpr Rgb CYAN{0, 255, 255}, RED{255, 0, 0}, GREEN{0, 255, 0}, BLUE{0, 0, 255}, WHITE{255, 255, 255}, YELLOW{255, 255, 0},
     MAGENTA{255, 0, 255}, BLACK{0, 0, 0}, BACKGROUND{32, 64, 96};
 
 // A PNG read back, addressed in screen pixels (origin bottom left) as the engine counts them.
@@ -197,6 +202,70 @@ TEST(DesktopWindowTest, ABigScreenOnASmallDisplayShrinksTheWindowButNotTheScreen
     Input::Reset();
 }
 
+TEST_P(DesktopDrawTest, TexturePixelsMasksLinesMeshesAndParticles)
+{
+    // 2 x 2 pixels, bottom row first: red, green / blue, white. One unit a pixel.
+    auto tex = std::make_shared<Texture2D>(2, 2);
+    tex->filterMode = FilterMode::Point;
+    tex->SetPixels32({{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 255, 255}});
+    tex->Apply();
+    Plain("painted", {-6, 0, 0}, {1, 1}, Color::White())->sprite = Sprite::Create(tex, {0, 0, 2, 2}, {0.5f, 0.5f}, 1);
+
+    auto* maskObj = world.CreateObject("mask");
+    maskObj->transform().SetPosition({-2, 0, 0});
+    maskObj->AddComponent<SpriteMask>()->sprite = Sprite::CreateRectangle({2, 2}, Color::White());
+    Plain("inside", {-2, 0, 0}, {4, 1}, Color::Red())->maskInteraction = SpriteMaskInteraction::VisibleInsideMask;
+    Plain("outside", {-2, 0.75f, 0}, {4, 0.5f}, Color::Green(), 1)->maskInteraction =
+        SpriteMaskInteraction::VisibleOutsideMask;
+
+    auto* line = world.CreateObject("line")->AddComponent<LineRenderer>();
+    line->SetPositions({{1, -3, 0}, {5, -3, 0}});
+    line->startWidth = line->endWidth = 0.5f;
+    line->startColor = line->endColor = Color(1, 0, 1);
+
+    auto* meshObj = world.CreateObject("mesh");
+    meshObj->transform().SetPosition({3, 2, 0});
+    auto mesh = std::make_shared<Mesh>();
+    mesh->SetVertices({{-1, -1, 0}, {1, -1, 0}, {-1, 1, 0}, {1, 1, 0}});
+    mesh->SetUVs({{0, 0}, {1, 0}, {0, 1}, {1, 1}});
+    mesh->SetTriangles({0, 2, 1, 1, 2, 3});
+    meshObj->AddComponent<MeshFilter>()->sharedMesh = mesh;
+    auto material = std::make_shared<Material>();
+    material->mainTexture = tex;
+    meshObj->AddComponent<MeshRenderer>()->sharedMaterial = material;
+
+    auto* sparks = world.CreateObject("sparks");
+    sparks->transform().SetPosition({6, -3, 0});
+    auto* ps = sparks->AddComponent<ParticleSystem>();
+    ps->startColor = Color(0, 1, 1);
+    ps->Emit(1); // born at the system's position, one unit wide
+
+    struct Case {
+        float x, y;
+        Rgb expected;
+    };
+    const Case cases[] = {
+        {-6.5f, -0.5f, RED}, {-5.5f, -0.5f, GREEN}, {-6.5f, 0.5f, BLUE}, {-5.5f, 0.5f, WHITE},
+        {-2, 0, RED},        {-3.5f, 0, BACKGROUND},                            // clipped to the mask
+        {-2, 0.75f, BACKGROUND}, {-3.5f, 0.75f, GREEN}, {-0.5f, 0.75f, GREEN}, // hidden by it
+        {3, -3, MAGENTA},    {3, -2.6f, BACKGROUND},
+        {2.5f, 1.5f, RED},   {3.5f, 1.5f, GREEN},   {2.5f, 2.5f, BLUE},  {3.5f, 2.5f, WHITE},
+        {6, -3, CYAN},       {6.7f, -3, BACKGROUND},
+    };
+    auto p = Shot();
+    ASSERT_TRUE(p.ok());
+    for (const Case& c : cases)
+        EXPECT_EQ(p.AtWorld(*cam, c.x, c.y), c.expected) << "at " << c.x << ", " << c.y;
+
+    // A painted pixel shows once applied, and not before.
+    tex->SetPixel32(0, 0, {255, 255, 0, 255});
+    EXPECT_EQ(Shot().AtWorld(*cam, -6.5f, -0.5f), RED);
+    tex->Apply();
+    auto q = Shot();
+    EXPECT_EQ(q.AtWorld(*cam, -6.5f, -0.5f), YELLOW);
+    EXPECT_EQ(q.AtWorld(*cam, 2.5f, 1.5f), YELLOW);
+}
+
 // A 20 x 20 picture in four colours, shown 2 x 2 units (10 pixels per unit).
 class DesktopImageTest : public DesktopDrawTest {
 protected:
@@ -312,8 +381,8 @@ TEST(DesktopDrawOrderTest, LayersThenOrderThenDepthWithSortingGroupsKeptTogether
     DrawOrder order;
     order.Collect(world);
     std::vector<std::string> names;
-    for (auto* r : order.renderers())
-        names.push_back(r->gameObject().name());
+    for (const auto& e : order.entries())
+        names.push_back(e.component->gameObject().name());
     EXPECT_EQ(names, (std::vector<std::string>{"back", "c", "b", "f", "d", "g", "a", "e"}));
 
     // The group's own depth places it among renderers of its order.
@@ -321,8 +390,8 @@ TEST(DesktopDrawOrderTest, LayersThenOrderThenDepthWithSortingGroupsKeptTogether
     group->transform().SetPosition({0, 0, -2});
     order.Collect(world);
     names.clear();
-    for (auto* r : order.renderers())
-        names.push_back(r->gameObject().name());
+    for (const auto& e : order.entries())
+        names.push_back(e.component->gameObject().name());
     EXPECT_EQ(names, (std::vector<std::string>{"back", "h", "c", "b", "f", "d", "g", "a", "e"}));
     SortingLayer::SetLayers({"Default"});
 }
