@@ -1,15 +1,10 @@
 #include "engine/desktop/desktop_painter.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
-#include <filesystem>
 
-#include "engine/content/resources.h"
-#include "engine/core/log.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/world.h"
 #include "engine/render/camera.h"
@@ -19,7 +14,6 @@
 #include "engine/render/sprite.h"
 #include "engine/render/sprite_mask.h"
 #include "engine/render/sprite_renderer.h"
-#include "engine/render/texture2d.h"
 
 namespace engine {
 
@@ -33,22 +27,11 @@ Color Multiply(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a 
 
 constexpr float RAD_TO_DEG = 57.29577951308232f;
 
-// Uploads that nothing refers to any more are looked for this often, not every frame.
-constexpr int SWEEP_FRAMES = 120;
-
 } // namespace
 
-DesktopPainter::DesktopPainter(SDL_Renderer* r, int w, int h) : renderer(r), width(w), height(h) {}
+DesktopPainter::DesktopPainter(SDL_Renderer* r, int w, int h) : renderer(r), width(w), height(h), pictures(r) {}
 
-DesktopPainter::~DesktopPainter()
-{
-    for (auto& [path, tex] : images)
-        if (tex)
-            SDL_DestroyTexture(tex);
-    for (auto& [id, up] : uploads)
-        if (up.texture)
-            SDL_DestroyTexture(up.texture);
-}
+DesktopPainter::~DesktopPainter() = default;
 
 SDL_FPoint DesktopPainter::ToTarget(Vector3 screen) const { return {screen.x, static_cast<float>(height) - screen.y}; }
 
@@ -72,89 +55,6 @@ SDL_Rect DesktopPainter::TargetBox(const Camera& cam, const Bounds& b) const
     // Whole pixels whose centres lie inside, as the rasteriser fills them.
     int left = static_cast<int>(std::lround(x0)), top = static_cast<int>(std::lround(y0));
     return {left, top, static_cast<int>(std::lround(x1)) - left, static_cast<int>(std::lround(y1)) - top};
-}
-
-SDL_Texture* DesktopPainter::ImageTexture(const std::string& path)
-{
-    if (auto it = images.find(path); it != images.end())
-        return it->second;
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    fs::path file = path;
-    if (file.is_relative() && !fs::exists(file, ec))
-        file = Resources::ContentRoot() / file;
-    SDL_Texture* tex = IMG_LoadTexture(renderer, file.string().c_str());
-    if (tex)
-        SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
-    else
-        Log::Warning("desktop: cannot load image \"" + path + "\": " + IMG_GetError());
-    images[path] = tex;
-    return tex;
-}
-
-SDL_Texture* DesktopPainter::PixelTexture(const std::shared_ptr<Texture2D>& t)
-{
-    if (!t)
-        return nullptr;
-    Uploaded& up = uploads[t->GetInstanceID()];
-    if (up.texture && up.version == t->version())
-        return up.texture;
-    const int w = t->width(), h = t->height();
-    const auto& pixels = t->uploadPixels();
-    if (static_cast<int>(pixels.size()) != w * h)
-        return up.texture;
-    if (!up.texture || up.width != w || up.height != h) {
-        if (up.texture)
-            SDL_DestroyTexture(up.texture);
-        up.texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, w, h);
-        if (!up.texture) {
-            Log::Warning("desktop: cannot upload texture '" + t->name() + "': " + SDL_GetError());
-            up.version = t->version(); // not again until it changes
-            return nullptr;
-        }
-        SDL_SetTextureBlendMode(up.texture, SDL_BLENDMODE_BLEND);
-        up.width = w;
-        up.height = h;
-    }
-    SDL_SetTextureScaleMode(up.texture, t->filterMode == FilterMode::Point ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
-    void* dst = nullptr;
-    int pitch = 0;
-    if (SDL_LockTexture(up.texture, nullptr, &dst, &pitch) == 0) {
-        // Texture2D keeps the bottom row first, SDL the top row.
-        for (int y = 0; y < h; ++y)
-            std::memcpy(static_cast<std::uint8_t*>(dst) + static_cast<std::size_t>(y) * pitch,
-                        pixels.data() + static_cast<std::size_t>(h - 1 - y) * w, static_cast<std::size_t>(w) * 4);
-        SDL_UnlockTexture(up.texture);
-    }
-    up.source = t;
-    up.version = t->version();
-    return up.texture;
-}
-
-void DesktopPainter::ForgetLostTextures()
-{
-    if (++framesSinceSweep < SWEEP_FRAMES)
-        return;
-    framesSinceSweep = 0;
-    for (auto it = uploads.begin(); it != uploads.end();) {
-        if (it->second.source.expired()) {
-            if (it->second.texture)
-                SDL_DestroyTexture(it->second.texture);
-            it = uploads.erase(it);
-        } else {
-            ++it;
-        }
-    }
-}
-
-SDL_Texture* DesktopPainter::SpriteTexture(const Sprite& s)
-{
-    // The texture's pixels win over the file: game code may have painted them.
-    if (s.texture())
-        return PixelTexture(s.texture());
-    if (!s.imagePath().empty())
-        return ImageTexture(s.imagePath());
-    return nullptr;
 }
 
 void DesktopPainter::Paint(const World& world)
@@ -186,7 +86,7 @@ void DesktopPainter::Paint(const World& world)
         }
         SDL_RenderSetClipRect(renderer, nullptr);
     }
-    ForgetLostTextures();
+    pictures.EndFrame();
 }
 
 void DesktopPainter::DrawSprite(const SpriteRenderer& r, const Camera& cam)
@@ -252,7 +152,7 @@ void DesktopPainter::DrawSpriteShape(const SpriteRenderer& r, const Camera& cam)
         SDL_RenderGeometry(renderer, nullptr, v, 4, QUAD, 6);
         return;
     }
-    SDL_Texture* tex = SpriteTexture(s);
+    SDL_Texture* tex = pictures.Of(s);
     if (!tex)
         return;
     int tw = 0, th = 0;
@@ -293,7 +193,7 @@ void DesktopPainter::DrawMesh(const MeshRenderer& r, const Camera& cam)
     const auto& verts = mesh.vertices();
     const auto& uv = mesh.uv();
     const auto& tris = mesh.triangles();
-    SDL_Texture* tex = mat ? PixelTexture(mat->mainTexture) : nullptr;
+    SDL_Texture* tex = mat ? pictures.Pixels(mat->mainTexture) : nullptr;
     const SDL_Color col = ToSdl(mat ? mat->color : Color::White());
     Vector2 scale = mat ? mat->mainTextureScale : Vector2{1, 1};
     Vector2 offset = mat ? mat->mainTextureOffset : Vector2{0, 0};
