@@ -2,6 +2,8 @@
 #include "app/registry.h"
 
 #include "app/demo_draggable.h"
+#include "app/demo_object.h"
+#include "core/register_core.h"
 #include "engine/animation/animator.h"
 #include "engine/audio/audio.h"
 #include "engine/core/registry.h"
@@ -18,7 +20,9 @@ void RegisterEngineComponents()
     engine::RegisterRenderExtraComponents();
     engine::RegisterAnimationComponents();
     engine::RegisterAudioComponents();
+    RegisterCoreComponents();
 
     // Demo content.
     ComponentRegistry::Register<DemoDraggable>("DemoDraggable");
+    ComponentRegistry::Register<DemoObject>("DemoObject");
 }

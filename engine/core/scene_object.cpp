@@ -85,18 +85,13 @@ Vector3 Transform::TransformPoint(Vector3 local) const
 
 Vector3 Transform::InverseTransformPoint(Vector3 world) const
 {
-    // Undo the chain from the root down.
-    std::vector<const Transform*> chain;
-    for (const SceneObject* o = object(); o; o = o->parent())
-        chain.push_back(&o->transform());
-    Vector3 p = world;
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-        const Transform& t = **it;
-        p = Quaternion::Inverse(t.localRot) * (p - t.localPos);
-        auto inv = [](float v) { return v != 0.f ? 1.f / v : 0.f; };
-        p = Vector3::Scale({inv(t.localScl.x), inv(t.localScl.y), inv(t.localScl.z)}, p);
-    }
-    return p;
+    // Undo the chain from the root down. Recursive rather than a list of the chain: every world move
+    // of an object under a parent comes through here, so it must not allocate.
+    const SceneObject* par = object()->parent();
+    Vector3 p = par ? par->transform().InverseTransformPoint(world) : world;
+    p = Quaternion::Inverse(localRot) * (p - localPos);
+    auto inv = [](float v) { return v != 0.f ? 1.f / v : 0.f; };
+    return Vector3::Scale({inv(localScl.x), inv(localScl.y), inv(localScl.z)}, p);
 }
 
 void Transform::SetPosition(Vector3 p)

@@ -213,14 +213,15 @@ TEST_F(RunnerTest, ScriptedDragMovesTheDemoObjectAndTheDumpShowsIt)
 {
     // The real demo content, the real input feed and camera conversion.
     auto dumpFile = content.path() / "dump.json";
+    // The ball follows the finger over some frames and rises 1.5 above it once lifted.
     content.Write("drag.json", R"([{"frame": 2, "type": "down", "pointer": 0, "x": -3, "y": -1.5},
         {"frame": 3, "type": "drag", "pointer": 0, "x": -1, "y": 0},
         {"frame": 4, "type": "drag", "pointer": 0, "x": 1, "y": 1},
-        {"frame": 5, "type": "up", "pointer": 0, "x": 1, "y": 1}])");
+        {"frame": 60, "type": "up", "pointer": 0, "x": 1, "y": 1}])");
     RunnerOptions o;
     RunnerError error;
     auto parsed = ParseRunnerOptions({"--content", std::string(PLIMBO_SOURCE_DIR) + "/content", "--data",
-                                      (content.path() / "data").string(), "--frames", "8", "--script",
+                                      (content.path() / "data").string(), "--frames", "62", "--script",
                                       (content.path() / "drag.json").string(), "--dump", dumpFile.string()},
                                      &error);
     ASSERT_TRUE(parsed) << error.Line();
@@ -230,11 +231,11 @@ TEST_F(RunnerTest, ScriptedDragMovesTheDemoObjectAndTheDumpShowsIt)
     json d = ReadJson(dumpFile);
     const json* ball = nullptr;
     for (const auto& o2 : d["scenes"][0]["objects"])
-        if (o2["name"] == "Ball")
+        if (o2["path"] == "Playroom/Ball")
             ball = &o2;
     ASSERT_NE(ball, nullptr);
     EXPECT_NEAR((*ball)["position"][0].get<float>(), 1.f, 1e-3f);
-    EXPECT_NEAR((*ball)["position"][1].get<float>(), 1.f, 1e-3f);
+    EXPECT_NEAR((*ball)["position"][1].get<float>(), 2.5f, 1e-3f);
 }
 
 TEST_F(RunnerTest, DumpHoldsEveryLoadedSceneWithObjectsAndFields)
@@ -369,9 +370,9 @@ TEST(DemoContentTest, TheDemoSceneRunsAndDumps)
     std::vector<std::string> draggable;
     for (const auto& obj : d["scenes"][0]["objects"])
         for (const auto& c : obj["components"])
-            if (c["type"] == "DemoDraggable")
+            if (c["type"] == "DemoObject")
                 draggable.push_back(obj["path"]);
-    EXPECT_EQ(draggable, (std::vector<std::string>{"Ball", "Block"}));
+    EXPECT_EQ(draggable, (std::vector<std::string>{"Playroom/Ball", "Playroom/Block", "Playroom/Cushion"}));
     EXPECT_NE(runner.world().FindWithTag("MainCamera"), nullptr);
 }
 

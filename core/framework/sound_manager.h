@@ -1,0 +1,35 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "engine/audio/audio.h"
+#include "engine/core/component.h"
+#include "engine/core/fields.h"
+
+namespace Core::Systems {
+
+// The scene's sound-effect player: sound ids resolved to clips once, cached, one effect at a time.
+//
+// TODO(audio): resolving ids against the built-in resources (GetAudioClip, GetAudioKey), Stop,
+// IsPlaying, SFXSounds and DisableSoundFor are the audio issue's. Until then only clips put in
+// `Sounds` play; a one-shot of any other id plays nothing, which is also what the game does for an
+// id no object resolved.
+class SoundManager : public engine::Component {
+public:
+    static void Describe(engine::Fields<SoundManager>& f);
+
+    // `player` := the audio source on this object (added when missing); the cache is emptied.
+    void Init();
+    // Stops the effect playing so far, then plays the clip once. Nothing for no clip or while disabled.
+    void PlayOneShot(std::shared_ptr<engine::AudioClip> clip, float volume);
+    // The cached clip of that id only.
+    void PlayOneShot(const std::string& id, float volume);
+
+    engine::Ref<engine::AudioSource> player;
+    std::map<std::string, std::shared_ptr<engine::AudioClip>> Sounds;
+    bool audioDisabled = false;
+};
+
+} // namespace Core::Systems

@@ -1,0 +1,29 @@
+#include "core/register_core.h"
+
+#include "core/framework/markers.h"
+#include "core/framework/sound_manager.h"
+#include "core/framework/state_manager.h"
+#include "core/scene/icombo_system.h"
+#include "core/scene/ie_main_ground.h"
+#include "core/scene/interactive_system.h"
+#include "core/scene/io_scrolling_object.h"
+#include "core/scene/io_wrapper.h"
+#include "core/scene/trash_system.h"
+#include "engine/core/registry.h"
+
+void RegisterCoreComponents()
+{
+    using engine::ComponentRegistry;
+    ComponentRegistry::Register<Core::DebugBehaviour>("DebugBehaviour");
+    ComponentRegistry::Register<Core::Systems::SoundManager>("SoundManager");
+    ComponentRegistry::Register<Core::StateManagement::StateManager>("StateManager");
+    ComponentRegistry::Register<Core::StateManagement::IState>("IState");
+    ComponentRegistry::Register<IEntity>("IEntity");
+    ComponentRegistry::Register<IObject>("IObject");
+    ComponentRegistry::Register<InteractiveSystem>("InteractiveSystem");
+    ComponentRegistry::Register<TrashSystem>("TrashSystem");
+    ComponentRegistry::Register<IComboSystem>("IComboSystem");
+    ComponentRegistry::Register<IOScrollingObject>("IOScrollingObject");
+    ComponentRegistry::Register<IEMainGround>("IEMainGround");
+    ComponentRegistry::Register<IOWrapper>("IOWrapper");
+}

@@ -1,0 +1,121 @@
+#pragma once
+
+// The kind ids of scene entities. Kinds compare as plain integers, and five values are shared by
+// two names each (25, 1011, 3001, 3002, 3006): a filter naming one of a pair admits the other.
+struct ID {
+    static constexpr int CHARACTER_PALETTE = 3;
+    static constexpr int GROUND = 4;
+    static constexpr int WALL = 5;
+    static constexpr int PALETTE = 6;
+    static constexpr int GROUNDSURFACE = 7;
+    static constexpr int SIMPLE = 8;
+    static constexpr int CHAIR = 9;
+    static constexpr int HEAD_WEAR = 10;
+    static constexpr int EYE_WEAR = 11;
+    static constexpr int BED = 12;
+    static constexpr int BODY_WEAR = 13;
+    static constexpr int BABY_BODY_WEAR = 14;
+    static constexpr int CHARACTER_SPAWNER = 21;
+    static constexpr int DUSTBIN = 22;
+    static constexpr int DUSTBIN_TOP = 23;
+    static constexpr int GLASS = 24;
+    static constexpr int BABY_WEAR = 25;
+    static constexpr int COUNTER_SURFACE = 25;
+    static constexpr int BOUNDARIES = 26;
+    static constexpr int BATHTUB = 27;
+    static constexpr int BASKET = 28;
+    static constexpr int EATABLE = 29;
+    static constexpr int CHOPPING_PAD = 30;
+    static constexpr int KNIFE = 31;
+    static constexpr int JUICER = 32;
+    static constexpr int MUG_HOLDER = 33;
+    static constexpr int WATER_TAP = 34;
+    static constexpr int OVEN = 35;
+    static constexpr int SIMPLE_PLATE = 36;
+    static constexpr int SLIDE = 37;
+    static constexpr int TRAMPOLINE = 38;
+    static constexpr int TV = 39;
+    static constexpr int TV_REMOTE = 40;
+    static constexpr int DELETE = 41;
+    // A kind, not "no value": that is IEntity::EMPTY (-999).
+    static constexpr int EMPTY = 42;
+    static constexpr int TOILET = 43;
+    static constexpr int HAIR_WEAR = 44;
+    static constexpr int BUTTERFLY = 45;
+    static constexpr int GAP = 46;
+
+    static constexpr int CHARACTER = 100;
+    static constexpr int CHARACTER_HAND = 101;
+    static constexpr int CHARACTER_MOUTH = 104;
+    static constexpr int BABY_CHARACTER = 105;
+    static constexpr int PET = 106;
+    static constexpr int FOUR_LEGGED = 107;
+    static constexpr int FOUR_LEGGED_BACKSEAT = 108;
+    static constexpr int FOUR_LEGGED_MOUTH = 109;
+
+    static constexpr int TABLE_SHELF = 1001;
+    static constexpr int TISSUE = 1002;
+    static constexpr int BASKET_CONTAINER = 1004;
+    static constexpr int CUP = 1006;
+    static constexpr int CUTLERY = 1007;
+    static constexpr int DOUGH = 1008;
+    static constexpr int FRUIT = 1009;
+    static constexpr int SHOWERHANDLE = 1010;
+    static constexpr int TEAPOT = 1011;
+    static constexpr int HEAD_WEAR_SPECIAL = 1011;
+    static constexpr int PLATE_CONTAINER = 1012;
+    static constexpr int COOKING_VESSEL = 1013;
+    static constexpr int COOKING_VESSEL_LID = 1014;
+    static constexpr int CLOTH_WARDROBE = 1015;
+    static constexpr int DOVREL_TOILET = 1016;
+    static constexpr int DOVREL_BRUSHHOLDER = 1017;
+    static constexpr int DOVREL_BRUSH = 1018;
+
+    static constexpr int PLATE = 2003;
+    static constexpr int HOLDING_ROD = 2004;
+    static constexpr int TOWEL = 2005;
+    static constexpr int WASHING_MACHINE = 2006;
+    static constexpr int SIMPLE_CHAIR = 2007;
+    static constexpr int GRAMOPHONE = 2008;
+    static constexpr int CLOTHS_HOLDER = 2009;
+    static constexpr int TISSUE_PAPER = 2010;
+    static constexpr int MYSTERY_BOX = 2011;
+    static constexpr int MYSTERY_KEY = 2012;
+    static constexpr int SOAP = 2014;
+    static constexpr int GIFT = 2015;
+    static constexpr int MUSIC_INSTRUMENT = 2016;
+    static constexpr int GRAMOPHONE_CD = 2018;
+    static constexpr int CD_HOLDER = 2019;
+    static constexpr int GIFT_BOX = 2020;
+    static constexpr int OBJECT_SPAWNER = 2051;
+    static constexpr int COOKING_POT = 2052;
+    static constexpr int BIG_JAR = 2053;
+    static constexpr int LADLE = 2054;
+    static constexpr int LADLE_STAND = 2055;
+    static constexpr int SPATULA = 2056;
+    static constexpr int ICECREAM = 2101;
+
+    static constexpr int SPEARSHELF = 3001;
+    static constexpr int BAG = 3001;
+    static constexpr int LOGWOOD = 3002;
+    static constexpr int AirplaneShelf = 3002;
+    static constexpr int BONFIRE = 3003;
+    static constexpr int WATERFALL = 3004;
+    static constexpr int DINO = 3005;
+    static constexpr int DINOCHAIR = 3006;
+    static constexpr int CONVEYOR_BELT = 3006;
+    static constexpr int FOOD = 3008;
+    static constexpr int CAR = 3009;
+    static constexpr int TROLLEY = 3010;
+    static constexpr int SIDEWALL = 3011;
+    static constexpr int GIFTPAPER = 3012;
+    static constexpr int CC = 3013;
+    static constexpr int CHARACTER_SCAN_MACHINE = 3014;
+    static constexpr int CHILDREN_SERIALIZER = 3015;
+    static constexpr int IECLOTHS_HOLDER = 3019;
+
+    static constexpr int CHAMELEON = 4003;
+    static constexpr int DRAW_COLOR = 4004;
+    static constexpr int BANANA = 5001;
+    static constexpr int PEAR = 5002;
+};
