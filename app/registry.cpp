@@ -7,6 +7,7 @@
 #include "engine/core/registry.h"
 #include "engine/physics/physics.h"
 #include "engine/render/render_components.h"
+#include "engine/ui/ui_components.h"
 
 void RegisterEngineComponents()
 {
@@ -16,6 +17,7 @@ void RegisterEngineComponents()
     engine::RegisterRenderComponents();
     engine::RegisterAnimationComponents();
     engine::RegisterAudioComponents();
+    engine::RegisterUiComponents();
 
     // Demo content.
     ComponentRegistry::Register<DemoDraggable>("DemoDraggable");
