@@ -13,9 +13,9 @@ class Canvas;
 
 enum class RectAxis { Horizontal = 0, Vertical = 1 };
 
-// The rectangle of a UI element, beside its Transform. Units are canvas units (pixels of the
-// reference resolution once the canvas scales; world units times 100 or whatever the canvas
-// object's scale says on a world-space canvas).
+// The rectangle of a UI element, beside its Transform. Units are canvas units: screen pixels over
+// the canvas's scale factor on a screen-space canvas; on a world-space canvas whatever its object's
+// scale makes them (a scale of 0.01 gives 100 canvas units per world unit).
 //
 // The rectangle is placed in the parent's rectangle (the nearest ancestor with a RectTransform, or
 // the canvas): `anchorMin`/`anchorMax` are fractions of the parent's rectangle (equal anchors pin a
@@ -26,8 +26,13 @@ enum class RectAxis { Horizontal = 0, Vertical = 1 };
 // at the parent's pivot), so world positions of UI elements read and write as game code expects.
 // Moving the Transform moves the element (the anchored position follows); changing the anchored
 // position moves the Transform. After a re-parent the Transform's local position is the truth.
-// A copy made by Instantiate at a position lands with its pivot there. Local scale x, y scales
-// the element about its pivot; rotation is ignored (the rectangles are axis-aligned).
+// A copy made by Instantiate at a position lands with its pivot there. One read from a file, or
+// added at run time, starts where its anchored position says, whatever its Transform said.
+// Local scale x, y scales the element about its pivot; rotation is ignored (the rectangles are
+// axis-aligned).
+//
+// A root canvas's own RectTransform is the canvas's: sized to the screen in the screen-space modes,
+// and on a world canvas only its size and pivot count (its Transform places it).
 class RectTransform : public Component {
 public:
     Vector2 anchorMin() const { return anchorMinValue; }

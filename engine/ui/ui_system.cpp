@@ -47,8 +47,6 @@ std::vector<Canvas*>& CanvasBuffer(Buffer which)
     return buffers[static_cast<int>(which)];
 }
 
-Color Mul(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
-
 struct UiSystemState {
     World* world = nullptr;
     UiRaycaster raycaster;
@@ -150,7 +148,7 @@ void CollectUiDrawList(std::vector<UiDrawItem>& out)
                 item.canvas = canvas;
                 item.screenRect = UiFrameToScreen(f, f.rect);
                 item.tint = g->DrawTint();
-                item.color = Mul(g->color, item.tint);
+                item.color = g->DrawColor();
                 Vector2 a = canvas->CanvasToScreenPoint(f.offset);
                 Vector2 b = canvas->CanvasToScreenPoint(f.offset + Vector2{f.scale.x, 0});
                 item.pixelsPerUnit = (b - a).Magnitude();

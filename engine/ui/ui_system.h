@@ -13,8 +13,9 @@ class Graphic;
 class World;
 
 // One thing for the front-end to draw. The list is in draw order: the first item is at the bottom.
-//   - Image: its sprite (or a plain rectangle of `color` without one) over image->DrawRect(screenRect),
-//     showing the part image->DrawUv() of the sprite's rect, tinted by `color`.
+//   - Image: its sprite over image->DrawRect(screenRect), showing the part image->DrawUv() of the
+//     sprite's rect, tinted by `color`; a sprite without an image is a rectangle of its colour()
+//     times `color`, and no sprite at all a rectangle of `color`.
 //   - RawImage: its texture's uvRect over `screenRect`, tinted by `color`.
 //   - Text: text->runs() inside `screenRect` by text->alignment, each run's colour times `tint`,
 //     font sizes times `pixelsPerUnit`.

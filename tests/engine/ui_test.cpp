@@ -68,6 +68,15 @@ public:
     Ref<SceneObject> target;
 };
 
+// As the flight arrows: held while pressed, let go on release or when the finger slides off.
+class HoldButton : public Component, public PointerDownHandler, public PointerUpHandler, public PointerExitHandler {
+public:
+    bool held = false;
+    void OnPointerPressed(PointerEventData&) override { held = true; }
+    void OnPointerReleased(PointerEventData&) override { held = false; }
+    void OnPointerExited(PointerEventData&) override { held = false; }
+};
+
 class Labeller : public Component {
 public:
     void OnFrame() override { DebugGui::Label({10, 20, 150, 20}, "FPS: 60"); }
@@ -401,6 +410,33 @@ TEST_F(UiTest, UiTakesThePointerBeforeTheWorld)
     Tap({960, 540});
     EXPECT_TRUE(journal.empty());
     events->RemoveRaycaster(worldRays);
+}
+
+TEST_F(UiTest, DownUpAndExitReachTheElement)
+{
+    auto* up = Centered("up", {0, 0}, {100, 100});
+    auto* image = up->gameObject().AddComponent<Image>();
+    auto* arrow = up->gameObject().AddComponent<HoldButton>();
+    auto* button = up->gameObject().AddComponent<Button>();
+
+    Input::PointerDown(0, {960, 540});
+    world.Step();
+    EXPECT_TRUE(arrow->held);
+    EXPECT_EQ(button->currentSelectionState(), SelectionState::Pressed);
+    EXPECT_EQ(image->stateTint(), button->pressedColor);
+    Input::PointerMove(0, {1500, 540}); // slides off: exit
+    world.Step();
+    EXPECT_FALSE(arrow->held);
+    EXPECT_EQ(button->currentSelectionState(), SelectionState::Normal);
+    Input::PointerMove(0, {960, 540});
+    world.Step();
+    EXPECT_EQ(button->currentSelectionState(), SelectionState::Pressed) << "back on, still held";
+    Input::PointerUp(0, {960, 540});
+    world.Step();
+    EXPECT_EQ(button->currentSelectionState(), SelectionState::Normal);
+    button->interactable = false;
+    world.Step();
+    EXPECT_EQ(image->stateTint(), button->disabledColor);
 }
 
 TEST_F(UiTest, TopmostGraphicWinsAcrossSiblingsChildrenAndCanvases)
