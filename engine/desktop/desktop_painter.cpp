@@ -29,7 +29,9 @@ constexpr float RAD_TO_DEG = 57.29577951308232f;
 
 } // namespace
 
-DesktopPainter::DesktopPainter(SDL_Renderer* r, int w, int h) : renderer(r), width(w), height(h), pictures(r) {}
+DesktopPainter::DesktopPainter(SDL_Renderer* r, int w, int h) : renderer(r), width(w), height(h), pictures(r), ui(r, pictures, w, h)
+{
+}
 
 DesktopPainter::~DesktopPainter() = default;
 
@@ -86,6 +88,7 @@ void DesktopPainter::Paint(const World& world)
         }
         SDL_RenderSetClipRect(renderer, nullptr);
     }
+    ui.Paint();
     pictures.EndFrame();
 }
 

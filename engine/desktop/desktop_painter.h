@@ -6,6 +6,7 @@
 
 #include "engine/desktop/desktop_textures.h"
 #include "engine/desktop/draw_order.h"
+#include "engine/desktop/ui_painter.h"
 #include "engine/math/color.h"
 #include "engine/math/rect.h"
 #include "engine/math/vector.h"
@@ -52,6 +53,7 @@ private:
     int height = 0;
     DrawOrder order;
     DesktopTextures pictures;
+    UiPainter ui;
     // Geometry buffers, kept between frames.
     std::vector<SDL_Vertex> vertices;
     std::vector<int> indices;

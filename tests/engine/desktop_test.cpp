@@ -30,6 +30,11 @@
 #include "engine/render/sprite_mask.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/render/texture2d.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/debug_gui.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
 #include "support/temp_content.h"
 
 using namespace engine;
@@ -264,6 +269,88 @@ TEST_P(DesktopDrawTest, TexturePixelsMasksLinesMeshesAndParticles)
     auto q = Shot();
     EXPECT_EQ(q.AtWorld(*cam, -6.5f, -0.5f), YELLOW);
     EXPECT_EQ(q.AtWorld(*cam, 2.5f, 1.5f), YELLOW);
+}
+
+// Counts the pixels of a screen area close to a colour (text edges are blended).
+int CountNear(const Picture& p, int x0, int y0, int x1, int y1, Rgb c, int tolerance = 60)
+{
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            Rgb q = p.At(x, y);
+            if (std::abs(q.r - c.r) <= tolerance && std::abs(q.g - c.g) <= tolerance && std::abs(q.b - c.b) <= tolerance)
+                ++n;
+        }
+    return n;
+}
+
+// The rightmost column of an area holding a pixel close to the colour; -1 for none.
+int RightmostNear(const Picture& p, int x0, int y0, int x1, int y1, Rgb c)
+{
+    for (int x = x1 - 1; x >= x0; --x)
+        if (CountNear(p, x, y0, x + 1, y1, c) > 0)
+            return x;
+    return -1;
+}
+
+TEST_P(DesktopDrawTest, CanvasImagesRawImagesTextAndDebugLabelsOverTheWorld)
+{
+    Plain("under", {0, 0, 0}, {4, 4}, Color::Red()); // 72 pixels wide round the centre, under the panel
+    auto* canvas = world.CreateObject("Canvas")->AddComponent<Canvas>(); // overlay: canvas units are pixels
+    auto element = [&](const char* name, Vector2 pos, Vector2 size) {
+        auto* o = world.CreateObject(name, canvas->object());
+        auto* rt = o->AddComponent<RectTransform>();
+        rt->SetSizeDelta(size);
+        rt->SetAnchoredPosition(pos); // from the screen's centre
+        return o;
+    };
+    element("panel", {0, 0}, {40, 40})->AddComponent<Image>()->color = Color::Blue();
+
+    auto tex = std::make_shared<Texture2D>(2, 2);
+    tex->filterMode = FilterMode::Point;
+    tex->SetPixels32({{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 255, 255}});
+    tex->Apply();
+    element("raw", {-100, 0}, {40, 40})->AddComponent<RawImage>()->texture = tex;
+
+    auto* dial = element("dial", {100, 40}, {40, 40})->AddComponent<Image>();
+    dial->color = Color::Green();
+    dial->type = ImageType::Filled;
+    dial->fillMethod = FillMethod::Radial360;
+    dial->fillOrigin = 2; // from the top, clockwise: a quarter is the top right quarter
+    dial->SetFillAmount(0.25f);
+
+    auto* plain = element("plain", {100, -25}, {120, 20})->AddComponent<Text>();
+    plain->text = "MMMM";
+    plain->fontSize = 16;
+    auto* bold = element("bold", {100, -50}, {120, 20})->AddComponent<Text>();
+    bold->text = "<b>MMMM</b>";
+    bold->fontSize = 16;
+
+    DebugGui::Label(Rect(5, 5, 100, 30), "XX", 24, Color(1, 1, 0));
+
+    auto p = Shot();
+    ASSERT_TRUE(p.ok());
+    struct Case {
+        int x, y;
+        Rgb expected;
+    };
+    const Case cases[] = {
+        {160, 90, BLUE},  {190, 90, RED},                                           // the UI covers the world
+        {50, 80, RED},    {70, 80, GREEN},  {50, 100, BLUE}, {70, 100, WHITE},      // texture rows from the bottom
+        {270, 140, GREEN}, {250, 140, BACKGROUND}, {270, 120, BACKGROUND},          // a quarter of the dial
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(p.At(c.x, c.y), c.expected) << "at " << c.x << ", " << c.y;
+
+    // Text lies inside its rectangle (lines from its top left); bold letters are wider.
+    EXPECT_GT(CountNear(p, 200, 55, 320, 75, WHITE), 20);
+    EXPECT_EQ(CountNear(p, 200, 75, 320, 80, WHITE), 0);
+    int plainRight = RightmostNear(p, 200, 55, 320, 75, WHITE);
+    int boldRight = RightmostNear(p, 200, 30, 320, 50, WHITE);
+    EXPECT_GT(plainRight, 200);
+    EXPECT_GT(boldRight, plainRight);
+    EXPECT_GT(CountNear(p, 5, 5, 105, 35, YELLOW), 20);
+    DebugGui::Clear();
 }
 
 // A 20 x 20 picture in four colours, shown 2 x 2 units (10 pixels per unit).
