@@ -127,6 +127,7 @@ std::optional<RunnerOptions> ParseRunnerOptions(const std::vector<std::string>& 
         } else if (name == "--frames") {
             if (!WholeNumber(value, o.frames) || o.frames < 0)
                 return fail(name, "\"" + value + "\" is not a frame count (0 or more)");
+            o.framesGiven = true;
         } else if (name == "--dt") {
             char* end = nullptr;
             float dt = std::strtof(value.c_str(), &end);

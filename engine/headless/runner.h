@@ -23,6 +23,7 @@ struct RunnerOptions {
     std::string scene;           // --scene; empty: the first scene of the build list
     std::string config;          // --config JSON, entered as the navigator would
     int frames = 600;            // --frames, for a headless run
+    bool framesGiven = false;    // --frames was on the command line (a window then stops after them)
     float dt = 1.f / 60.f;       // --dt, seconds per frame
     std::optional<std::uint32_t> seed; // --seed
     std::string scriptFile;      // --script
@@ -97,8 +98,8 @@ private:
 };
 
 #ifdef PLIMBO_HAS_DESKTOP
-// The window front-end: starts the runner, shows it until the window closes (or, with a screenshot
-// file, until the frames are run), answers the exit code.
+// The window front-end: starts the runner, shows it until the window closes (or, with --frames or a
+// screenshot file, until the frames are run), answers the exit code.
 int RunDesktop(Runner& runner);
 #endif
 
