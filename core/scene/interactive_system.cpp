@@ -5,15 +5,17 @@
 #include <cmath>
 #include <exception>
 
+#include "core/framework/asset_loader.h"
 #include "core/framework/extensions.h"
+#include "core/framework/game_manager_2.h"
 #include "core/framework/sound_manager.h"
+#include "core/framework/storage_manager.h"
 #include "core/scene/icombo_system.h"
 #include "core/scene/ie_main_ground.h"
 #include "core/scene/iinput_system.h"
 #include "core/scene/id.h"
 #include "core/scene/io_scrolling_object.h"
 #include "core/scene/iobject.h"
-#include "core/scene/storage_seam.h"
 #include "core/scene/trash_system.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
@@ -267,9 +269,8 @@ void InteractiveSystem::SaveAll()
         Log::Warning("Scene '" + SceneName() + "': no scene id; the arrangement is not saved");
         return;
     }
-    std::string text = ExportJSON().ToString();
-    if (!StorageSeam::write || !StorageSeam::write(*file, text))
-        Log::Error("Scene '" + SceneName() + "': the arrangement file " + *file + " could not be written");
+    // A failed write is logged by the storage and leaves the previous file as it was.
+    StorageManager::Write(*file, ExportJSON().ToString());
 }
 
 JsonNode InteractiveSystem::ExportJSON()
@@ -357,14 +358,9 @@ IObject* InteractiveSystem::GenerateIObject(JsonNode item)
 {
     std::string guid = item["guid"].AsString();
     SceneObject* source = nullptr;
-    if (!guid.empty() && StorageSeam::loadObjectByGUID)
-        source = StorageSeam::loadObjectByGUID(guid);
-    if (source && !source->GetComponent<IObject>()) {
-        // A customised guid comes back as a live instance made for this call; nothing may keep it.
-        if (source->IsLive())
-            World::Current().DestroyImmediate(source);
-        source = nullptr;
-    }
+    if (!guid.empty() && AssetLoader::instance)
+        if (Ref<IObject> found = AssetLoader::instance->LoadAssetByGUID<IObject>(guid))
+            source = found->object();
     if (!source) {
         Log::Error(guid + " Not found \n JSON : " + item.ToString());
         return nullptr;
@@ -374,6 +370,7 @@ IObject* InteractiveSystem::GenerateIObject(JsonNode item)
     Quaternion rotation;
     SavedPlace(item, source->transform(), position, rotation);
     SceneObject* made;
+    // A customised guid comes back as a live instance made for this call: it is the new object.
     if (source->IsLive()) {
         made = source;
         made->transform().SetParent(&transform(), true);
@@ -434,9 +431,10 @@ Routine InteractiveSystem::LoadAll()
             Log::Warning("Scene '" + SceneName() + "': a blank scene id; no arrangement is read");
         co_return;
     }
-    // TODO(storage): StorageManager::Read (file, default), its routine awaited, then its data.
-    std::string text = StorageSeam::read ? StorageSeam::read(*file, EMPTY_ARRANGEMENT) : std::string(EMPTY_ARRANGEMENT);
-    JsonNode items = ReadArrangement(text, *file);
+    std::shared_ptr<ReadOperation> read = StorageManager::Read(*file, EMPTY_ARRANGEMENT);
+    Routine reading = read->Read();
+    co_await reading;
+    JsonNode items = ReadArrangement(read->data, *file);
 
     // Named: a temporary of a range-for must not be what lives across the waits below.
     const std::vector<JsonNode> elements = items.Children();
@@ -467,7 +465,7 @@ Routine InteractiveSystem::LoadAll()
         o->OnReleased();
         co_await NextFrame{};
     }
-    // TODO(navigator): the navigator, when there is one, shows its back button here.
+    Core::GameManager_2::ShowBackButton(true);
 }
 
 void InteractiveSystem::OnSceneUnload()

@@ -1,9 +1,10 @@
 #include "core/scene/system_handlers.h"
 
+#include "core/framework/asset_loader.h"
+#include "core/framework/scene_links.h"
 #include "core/scene/interactive_system.h"
 #include "core/scene/io_scrolling_object.h"
 #include "core/scene/iobject.h"
-#include "core/scene/storage_seam.h"
 #include "engine/core/log.h"
 #include "engine/core/registry.h"
 #include "engine/render/camera.h"
@@ -49,8 +50,9 @@ Component* ComponentNamed(const SceneObject& o, std::string_view typeName)
 void GameSystemHandler::OnSceneLoaded(JsonNode)
 {
     mannequin = nullptr;
-    SceneObject* found = StorageSeam::loadObjectByPath ? StorageSeam::loadObjectByPath(MANNEQUIN_PATH) : nullptr;
-    if (found)
+    if (!AssetLoader::instance)
+        return;
+    if (Ref<SceneObject> found = AssetLoader::instance->LoadAssetByPath<SceneObject>(MANNEQUIN_PATH))
         mannequin = ComponentNamed(*found, "Mannequin");
 }
 
@@ -61,11 +63,8 @@ void GameSystemHandler::OnSceneUnload()
 
     if (!characterPalette) {
         // A play scene always has the palette beside it; without one its characters' places are lost.
-        static bool told = false;
-        if (!told) {
-            told = true;
-            Log::Warning("GameSystemHandler: no character palette is bound to this scene; the palette characters' places are not recorded");
-        }
+        LogMissingOnce("GameSystemHandler.characterPalette",
+                       "GameSystemHandler: no character palette is bound to this scene; the palette characters' places are not recorded");
         return;
     }
     if (!tab)

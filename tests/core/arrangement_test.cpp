@@ -1,11 +1,21 @@
 #include "scene_support.h"
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <optional>
 
+#include <unistd.h>
+
+#include "core/framework/asset_loader.h"
+#include "core/framework/game_manager_2.h"
+#include "core/framework/scene_links.h"
+#include "core/framework/storage_manager.h"
 #include "core/scene/io_wrapper.h"
-#include "core/scene/storage_seam.h"
 #include "engine/content/scene_file.h"
 #include "engine/core/time.h"
+#include "engine/io/asset_bundle.h"
+#include "engine/io/files.h"
 
 using namespace engine;
 using namespace coretest;
@@ -99,7 +109,11 @@ public:
         Journal().push_back("tab:place");
         return characters;
     }
-    void SaveObjectData(IObject* o) override { Journal().push_back("tab:record " + o->object()->name()); }
+    void SaveObjectData(IObject* o) override
+    {
+        Journal().push_back("tab:record " + o->object()->name() + (arrangementWritten() ? " after the file" : " before the file"));
+    }
+    std::function<bool()> arrangementWritten;
 };
 
 class TestStrip : public TestObject, public IObjectPaletteLink {
@@ -123,7 +137,8 @@ void ExpectNear(Vector3 a, Vector3 b, const std::string& what)
     EXPECT_NEAR(a.z, b.z, 1e-4f) << what;
 }
 
-// Scenes with an in-memory storage folder and templates by guid.
+// Scenes with a data folder of their own (its storage folder holds the arrangement files) and a
+// bundle "room" of templates by guid.
 class ArrangementTest : public SceneTest {
 protected:
     ArrangementTest()
@@ -131,40 +146,67 @@ protected:
         ComponentRegistry::Register<Toy>("Toy");
         ComponentRegistry::Register<Basket>("Basket");
         Releases().clear();
-        StorageSeam::write = [this](const std::string& file, std::string_view text) {
-            Journal().push_back("write " + file);
-            files[file] = std::string(text);
-            return true;
-        };
-        StorageSeam::read = [this](const std::string& file, const std::string& fallback) {
-            reads.push_back(file);
-            auto it = files.find(file);
-            return it == files.end() ? fallback : it->second;
-        };
-        StorageSeam::loadObjectByGUID = [this](const std::string& guid) -> SceneObject* {
-            ++lookups;
-            auto it = templates.find(guid);
-            return it == templates.end() ? nullptr : &it->second->Root();
-        };
-        MakeTemplate<Toy>("Cup", "cup", {0, 0, 0});
-        MakeTemplate<Toy>("Ball", "ball", {4, 1, 0});
-        MakeTemplate<Basket>("Basket", "basket", {0, 0, 0}, {2, 1});
+        ResetMissingLogs();
+        static int counter = 0;
+        folder = std::filesystem::temp_directory_path() /
+                 ("plimbo-arrangement-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+        std::filesystem::remove_all(folder);
+        previousData = Files::PersistentDataPath();
+        previousStreaming = Files::StreamingAssetsPath();
+        Files::SetPersistentDataPath((folder / "data").string());
+        Files::SetStreamingAssetsPath((folder / "streaming").string());
+        StorageManager::ResetLocations();
+
+        PutTemplate("Cup", "Toy", "cup", {0, 0, 0});
+        PutTemplate("Ball", "Toy", "ball", {4, 1, 0});
+        PutTemplate("Basket", "Basket", "basket", {0, 0, 0}, {2, 1});
+        Put("streaming/room/room.json", R"({"guids": {"cup": "Assets/Cup.prefab", "ball": "Assets/Ball.prefab",
+                                                      "basket": "Assets/Basket.prefab"}})");
+        SceneObject* builder = world.CreateObject("SceneBuilder");
+        world.DontDestroyOnLoad(builder);
+        auto* loader = builder->AddComponent<AssetLoader>();
+        loader->requiredAssetBundles = {"room"};
+        loader->Init();
     }
     ~ArrangementTest() override
     {
-        StorageSeam::write = nullptr;
-        StorageSeam::read = nullptr;
-        StorageSeam::loadObjectByGUID = nullptr;
+        AssetBundle::UnloadAllAssetBundles(true);
+        Files::SetPersistentDataPath(previousData);
+        Files::SetStreamingAssetsPath(previousStreaming);
+        StorageManager::ResetLocations();
+        std::error_code ec;
+        std::filesystem::remove_all(folder, ec);
     }
 
-    template <class T>
-    void MakeTemplate(const std::string& name, const std::string& guid, Vector3 position, Vector2 size = {1, 1})
+    void Put(const std::string& relative, const std::string& text) const
     {
-        auto o = std::make_unique<SceneObject>(name);
-        o->transform().SetLocalPosition(position);
-        o->AddComponent<BoxCollider2D>()->SetSize(size);
-        o->AddComponent<T>()->SetGUID(guid);
-        templates[guid] = std::make_shared<Template>(std::move(o));
+        auto file = folder / relative;
+        std::filesystem::create_directories(file.parent_path());
+        std::ofstream(file, std::ios::binary) << text;
+    }
+    void PutTemplate(const std::string& name, const std::string& type, const std::string& guid, Vector3 at,
+                     Vector2 size = {1, 1}) const
+    {
+        JsonNode o = JsonNode::Object();
+        o.Set("id", 1);
+        o.Set("name", name);
+        o.Set("transform", JsonNode::Object().Set("position", JsonNode::FromVector(at)));
+        JsonNode box = JsonNode::Object().Set("type", "BoxCollider2D").Set("id", 2).Set("size", JsonNode::FromVector(size));
+        JsonNode object = JsonNode::Object().Set("type", type).Set("id", 3).Set("prefabGuid", guid);
+        o.Set("components", JsonNode::Array().Add(box).Add(object));
+        Put("streaming/room/Assets/" + name + ".prefab.json", JsonNode::Object().Set("object", o).ToString());
+    }
+    // An arrangement file in the storage folder.
+    void PutArrangement(const std::string& file, const std::string& text) const { Put("data/Storage/" + file, text); }
+    std::optional<std::string> Arrangement(const std::string& file) const
+    {
+        return Files::ReadText((folder / "data/Storage" / file).string());
+    }
+    bool StorageIsEmpty() const
+    {
+        std::error_code ec;
+        auto storage = folder / "data/Storage";
+        return !std::filesystem::exists(storage, ec) || std::filesystem::is_empty(storage, ec);
     }
 
     // The scene loader's await of the host's scene-loaded routine; true when it ended in time.
@@ -195,10 +237,9 @@ protected:
 
     static JsonNode Config(const std::string& text) { return JsonNode::Parse(text).node; }
 
-    std::map<std::string, std::string> files;
-    std::vector<std::string> reads;
-    std::map<std::string, std::shared_ptr<Template>> templates;
-    int lookups = 0;
+    std::filesystem::path folder;
+    std::string previousData;
+    std::string previousStreaming;
 };
 
 TEST_F(ArrangementTest, ASavedRoomIsRebuiltWithEveryObjectWhereItWasLeft)
@@ -219,7 +260,7 @@ TEST_F(ArrangementTest, ASavedRoomIsRebuiltWithEveryObjectWhereItWasLeft)
     Add<TestObject>("Lamp", {-6, -2, 0}); // placed by the scene: no template guid
     Attach();
     ASSERT_TRUE(LoadToEnd(config));
-    EXPECT_EQ(reads, (std::vector<std::string>{"room.json"}));
+    EXPECT_FALSE(Arrangement("room.json")) << "a first visit finds no file and writes none";
 
     // The child plays: the cup goes into the basket, the ball somewhere else on the floor.
     cup->SetPosition(basket->Position() + Vector3{0.2f, 0.1f, -1});
@@ -230,20 +271,26 @@ TEST_F(ArrangementTest, ASavedRoomIsRebuiltWithEveryObjectWhereItWasLeft)
     const Vector3 basketAt = basket->Position(), cupAt = cup->Position(), ballAt = ball->Position();
 
     host->OnSceneUnload();
-    ASSERT_TRUE(files.contains("room.json"));
-    JsonNode saved = JsonNode::Parse(files["room.json"]).node;
-    ASSERT_EQ(saved["items"].Count(), 2) << files["room.json"];
+    std::optional<std::string> text = Arrangement("room.json");
+    ASSERT_TRUE(text);
+    JsonNode saved = JsonNode::Parse(*text).node;
+    ASSERT_EQ(saved["items"].Count(), 2) << *text;
     EXPECT_EQ(saved["items"][0]["name"].AsString(), "Basket");
     EXPECT_EQ(saved["items"][0]["children"][0]["name"].AsString(), "Cup");
     EXPECT_EQ(saved["items"][1]["name"].AsString(), "Ball");
 
-    // Entering again: a fresh scene holding none of them.
+    // Entering again: a fresh scene holding none of them, through the navigator, whose back button
+    // shows once the arrangement is back.
     world.DestroyImmediate(hostObject);
     BuildHost();
     Attach();
+    SceneObject* back = world.CreateObject("Back");
+    back->SetActive(false);
+    Core::GameManager_2::Instance()->backButton = back;
     Journal().clear();
     Releases().clear();
     ASSERT_TRUE(LoadToEnd(config));
+    EXPECT_TRUE(back->activeSelf());
     EXPECT_EQ(LooseObjects(), (std::vector<std::string>{"Basket", "Ball"}));
     auto* basket2 = Loose<Basket>("Basket");
     auto* ball2 = Loose<Toy>("Ball");
@@ -274,11 +321,11 @@ TEST_F(ArrangementTest, ASavedRoomIsRebuiltWithEveryObjectWhereItWasLeft)
 
 TEST_F(ArrangementTest, ItemsArePlacedAtTheirSavedPlaceAndUnknownOnesAreSkipped)
 {
-    files["attic.json"] = R"({"items": [
+    PutArrangement("attic.json", R"({"items": [
         {"guid": "", "name": "Nameless"},
         {"guid": "nope", "pos": [0, 0, 0]},
         {"guid": "cup", "pos": [1, 2, -3], "rot": [0, 0, 0, 1]},
-        {"guid": "ball", "pos": [1e300, 0, 0], "rot": [0, 0, 0, 0]}]})";
+        {"guid": "ball", "pos": [1e300, 0, 0], "rot": [0, 0, 0, 0]}]})");
     BuildHost();
     Attach();
     LogCapture log;
@@ -286,7 +333,6 @@ TEST_F(ArrangementTest, ItemsArePlacedAtTheirSavedPlaceAndUnknownOnesAreSkipped)
     EXPECT_TRUE(log.HasLine(" Not found \n JSON : {\"guid\":\"\",\"name\":\"Nameless\"}"));
     EXPECT_TRUE(log.HasLine("nope Not found \n JSON : {\"guid\":\"nope\",\"pos\":[0,0,0]}"));
     EXPECT_TRUE(log.HasLine("nope not found"));
-    EXPECT_EQ(lookups, 3) << "an empty guid is not looked up";
     EXPECT_EQ(LooseObjects(), (std::vector<std::string>{"Cup", "Ball"}));
 
     // Made at its saved place; nothing takes it there, so the ground sets its depth.
@@ -320,31 +366,34 @@ TEST_F(ArrangementTest, AFileThatIsNoArrangementIsLoggedAndReadAsEmpty)
     BuildHost();
     Attach();
     for (const Case& c : cases) {
-        files["attic.json"] = c.text;
+        PutArrangement("attic.json", c.text);
         LogCapture log;
         EXPECT_TRUE(LoadToEnd(Config(R"({"sceneId": "attic", "playMode": true})"))) << c.text << ": the load never ended";
         EXPECT_EQ(log.Count(std::string("attic.json: ") + c.logged), 1) << c.text;
         EXPECT_TRUE(log.Contains(R"(read as {"items":[]})")) << c.text;
-        EXPECT_EQ(lookups, 0) << c.text;
+        EXPECT_TRUE(LooseObjects().empty()) << c.text;
     }
 }
 
 TEST_F(ArrangementTest, WithoutASceneIdNoArrangementIsWrittenOrRead)
 {
+    // The file a blank id would name, shared by every scene without one.
+    const std::string shared = R"({"items":[{"guid":"ball","pos":[0,0,0]}]})";
+    PutArrangement(".json", shared);
     for (const char* config : {R"({"playMode": true})", R"({"sceneId": " \t ", "playMode": true})"}) {
-        files.clear();
-        reads.clear();
         BuildHost();
         Add<Toy>("Cup", {0, 0, 0})->SetGUID("cup");
         Attach();
         LogCapture log;
         ASSERT_TRUE(LoadToEnd(Config(config))) << config;
+        EXPECT_EQ(LooseObjects(), (std::vector<std::string>{"Cup"})) << config << ": read the shared file";
         host->OnSceneUnload();
-        EXPECT_TRUE(files.empty()) << config << ": wrote " << (files.empty() ? "" : files.begin()->first);
-        EXPECT_TRUE(reads.empty()) << config;
+        EXPECT_EQ(Arrangement(".json"), shared) << config;
         EXPECT_TRUE(log.Contains("no scene id; the arrangement is not saved")) << config;
         world.DestroyImmediate(hostObject);
     }
+    std::error_code ec;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder / "data/Storage", ec), {}), 1) << "no other file written";
 }
 
 TEST_F(ArrangementTest, WhatIsSavedOfTheObjectsUnderTheHost)
@@ -387,13 +436,14 @@ TEST_F(ArrangementTest, LeavingAPlaySceneWritesTheFileBeforeThePaletteRecordsIts
     ASSERT_TRUE(LoadToEnd(Config(R"({"sceneId": "park", "playMode": true})")));
     TestTab tab;
     tab.characters = {kid};
+    tab.arrangementWritten = [this] { return Arrangement("park.json").has_value(); };
     host->gameplay.SetCharacterPalette(&tab, palette);
     EXPECT_EQ(host->gameplay.paletteObjects.size(), 1u);
     Journal().clear();
 
     host->OnSceneUnload();
-    EXPECT_EQ(Journal(), (std::vector<std::string>{"write park.json", "tab:record Kid"}));
-    EXPECT_EQ(JsonNode::Parse(files["park.json"]).node["items"].Count(), 1) << "the palette keeps its characters";
+    EXPECT_EQ(Journal(), (std::vector<std::string>{"tab:record Kid after the file"}));
+    EXPECT_EQ(JsonNode::Parse(Arrangement("park.json").value_or("")).node["items"].Count(), 1) << "the palette keeps its characters";
 }
 
 TEST_F(ArrangementTest, CreateModeWritesNothing)
@@ -404,7 +454,7 @@ TEST_F(ArrangementTest, CreateModeWritesNothing)
     Attach();
     ASSERT_TRUE(LoadToEnd(Config(R"({"sceneId": "SaveAllData 1", "createMode": true})")));
     host->OnSceneUnload();
-    EXPECT_TRUE(files.empty());
+    EXPECT_TRUE(StorageIsEmpty());
 }
 
 TEST_F(ArrangementTest, TheModeHandlersLiftTheCameraByTheirPalette)
