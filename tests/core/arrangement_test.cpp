@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "core/framework/asset_loader.h"
+#include "core/framework/custom_asset_manager.h"
 #include "core/framework/game_manager_2.h"
 #include "core/framework/scene_links.h"
 #include "core/framework/storage_manager.h"
@@ -92,6 +93,14 @@ public:
     }
 };
 
+// An outfit-like object: a customised copy of a template, with a look of its own.
+class Dress : public Toy, public ICustomizable {
+public:
+    std::string look = "plain";
+    CustomizableData GetCustomizableData() override { return {PrefabGuid(), "BodyWear/1", JsonNode::Object().Set("look", look)}; }
+    void SetCustomizableData(const std::string&, JsonNode data) override { look = data["look"].AsString(look); }
+};
+
 class TestPalette : public Component, public ICharacterPaletteLink {
 public:
     float offset = 0;
@@ -145,6 +154,7 @@ protected:
     {
         ComponentRegistry::Register<Toy>("Toy");
         ComponentRegistry::Register<Basket>("Basket");
+        ComponentRegistry::Register<Dress>("Dress");
         Releases().clear();
         ResetMissingLogs();
         static int counter = 0;
@@ -160,13 +170,15 @@ protected:
         PutTemplate("Cup", "Toy", "cup", {0, 0, 0});
         PutTemplate("Ball", "Toy", "ball", {4, 1, 0});
         PutTemplate("Basket", "Basket", "basket", {0, 0, 0}, {2, 1});
+        PutTemplate("Dress", "Dress", "dress", {0, 0, 0});
         Put("streaming/room/room.json", R"({"guids": {"cup": "Assets/Cup.prefab", "ball": "Assets/Ball.prefab",
-                                                      "basket": "Assets/Basket.prefab"}})");
+                                                      "basket": "Assets/Basket.prefab", "dress": "Assets/Dress.prefab"}})");
         SceneObject* builder = world.CreateObject("SceneBuilder");
         world.DontDestroyOnLoad(builder);
         auto* loader = builder->AddComponent<AssetLoader>();
         loader->requiredAssetBundles = {"room"};
         loader->Init();
+        builder->AddComponent<CustomAssetManager>();
     }
     ~ArrangementTest() override
     {
@@ -347,6 +359,26 @@ TEST_F(ArrangementTest, ItemsArePlacedAtTheirSavedPlaceAndUnknownOnesAreSkipped)
     auto* ball = Loose<Toy>("Ball");
     EXPECT_EQ(ball->Position().x, 4);
     EXPECT_EQ(ball->transform().rotation(), Quaternion::Identity());
+}
+
+TEST_F(ArrangementTest, ACustomisedObjectIsTheInstanceItsStoreMakes)
+{
+    Put("data/Storage/BodyWear/1", R"({"look": "dotted", "PrefabGuid": "dress"})");
+    PutArrangement("attic.json", R"({"items": [{"guid": "BodyWear/1", "pos": [2, 1, 0]}]})");
+    BuildHost();
+    Attach();
+    int before = 0;
+    world.ForEachLiveObject([&](SceneObject&) { ++before; });
+    ASSERT_TRUE(LoadToEnd(Config(R"({"sceneId": "attic"})")));
+    EXPECT_EQ(LooseObjects(), (std::vector<std::string>{"Dress"}));
+    auto* dress = Loose<Dress>("Dress");
+    ASSERT_NE(dress, nullptr);
+    EXPECT_EQ(dress->look, "dotted");
+    EXPECT_EQ(dress->Position().x, 2);
+    EXPECT_TRUE(host->IsRegistered(dress));
+    int after = 0;
+    world.ForEachLiveObject([&](SceneObject&) { ++after; });
+    EXPECT_EQ(after - before, 3) << "one dress (with its two sensing colliders), no second copy";
 }
 
 TEST_F(ArrangementTest, AFileThatIsNoArrangementIsLoggedAndReadAsEmpty)
