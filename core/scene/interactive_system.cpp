@@ -244,6 +244,8 @@ Routine InteractiveSystem::ReleaseAll()
 
 Routine InteractiveSystem::LoadAll() { co_return; }
 
+IObject* InteractiveSystem::GenerateIObject(JsonNode) { return nullptr; }
+
 void InteractiveSystem::OnSceneUnload()
 {
     Log::Info("Scene OnSceneUnload");
