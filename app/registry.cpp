@@ -3,12 +3,14 @@
 
 #include "app/demo_draggable.h"
 #include "app/demo_object.h"
+#include "core/framework/register_storage.h"
 #include "core/register_core.h"
 #include "engine/animation/animator.h"
 #include "engine/audio/audio.h"
 #include "engine/core/registry.h"
 #include "engine/physics/physics.h"
 #include "engine/render/render_components.h"
+#include "engine/render/render_extras.h"
 
 void RegisterEngineComponents()
 {
@@ -16,9 +18,11 @@ void RegisterEngineComponents()
 
     engine::RegisterPhysicsComponents();
     engine::RegisterRenderComponents();
+    engine::RegisterRenderExtraComponents();
     engine::RegisterAnimationComponents();
     engine::RegisterAudioComponents();
     RegisterCoreComponents();
+    RegisterStorageComponents();
 
     // Demo content.
     ComponentRegistry::Register<DemoDraggable>("DemoDraggable");

@@ -17,6 +17,7 @@
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/core/world.h"
+#include "engine/render/particle_system.h"
 #include "engine/render/sprite_renderer.h"
 
 using namespace engine;
@@ -180,8 +181,8 @@ void IObject::InitInCreateMode()
 {
     for (Animator* a : GetComponentsInChildren<Animator>(Inactive::Include))
         StartCoroutine(DisableAnimator(a));
-    // TODO(particles): every particle system below the object has its object deactivated, once the
-    // engine has particle systems.
+    for (ParticleSystem* p : GetComponentsInChildren<ParticleSystem>(Inactive::Include))
+        p->gameObject().SetActive(false);
     for (IEntity* e : GetComponentsInChildren<IEntity>(Inactive::Include))
         if (e->object() != object())
             e->SetEnabled(false);

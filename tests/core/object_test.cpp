@@ -4,6 +4,8 @@
 
 #include "core/scene/icombo_system.h"
 #include "engine/core/asset.h"
+#include "engine/animation/animator.h"
+#include "engine/render/particle_system.h"
 
 using namespace engine;
 using namespace coretest;
@@ -306,11 +308,20 @@ TEST_F(ObjectTest, CreateModeQuietsTheEntitiesBelowTheObject)
     BuildHost();
     auto* cart = Add<TestObject>("Cart", {0, 0, 0}, {3, 1});
     auto* seat = Add<TestEntity>(cart->object(), "Seat", {0, 1, 0});
+    auto* smoke = Child(cart->object(), "Smoke", {0, 2, 0});
+    smoke->AddComponent<ParticleSystem>();
+    auto* wheels = cart->object()->AddComponent<Animator>(); // no controller: a state of length 0
     Attach();
     Load(JsonNode::Parse(R"({"createMode": true})").node);
     EXPECT_TRUE(cart->enabled());
     EXPECT_FALSE(seat->enabled());
     EXPECT_FALSE(host->IsRegistered(seat));
+    EXPECT_FALSE(smoke->activeSelf());
+    EXPECT_TRUE(cart->object()->activeSelf());
+    EXPECT_TRUE(wheels->enabled()) << "only once its current state has played";
+    world.Step();
+    world.Step();
+    EXPECT_FALSE(wheels->enabled());
 }
 
 } // namespace
