@@ -2,7 +2,6 @@
 #include "app/registry.h"
 
 #include "app/demo_draggable.h"
-#include "app/demo_object.h"
 #include "core/framework/register_storage.h"
 #include "core/register_core.h"
 #include "engine/animation/animator.h"
@@ -26,5 +25,4 @@ void RegisterEngineComponents()
 
     // Demo content.
     ComponentRegistry::Register<DemoDraggable>("DemoDraggable");
-    ComponentRegistry::Register<DemoObject>("DemoObject");
 }

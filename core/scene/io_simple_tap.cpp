@@ -1,6 +1,7 @@
 #include "core/scene/io_simple_tap.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "core/framework/sound_manager.h"
 #include "core/scene/interactive_system.h"
@@ -85,7 +86,8 @@ bool IOSimpleTap::OnTap(Vector2 worldPoint, int)
     for (auto& child : children)
         if (IObject* c = child.Get(); c && c->IsOverlapPoint(worldPoint))
             return false;
-    ++currentState;
+    // A state from a damaged file may sit at the top of the int range; the step must not overflow.
+    currentState = currentState == std::numeric_limits<int>::max() ? 0 : currentState + 1;
     UpdateState();
     PlayStateSound();
     if (AudioSource* s = audio3D.Get())
