@@ -10,6 +10,7 @@
 #include "engine/physics/physics.h"
 #include "engine/render/render_components.h"
 #include "engine/render/render_extras.h"
+#include "engine/ui/ui_components.h"
 
 void RegisterEngineComponents()
 {
@@ -20,6 +21,7 @@ void RegisterEngineComponents()
     engine::RegisterRenderExtraComponents();
     engine::RegisterAnimationComponents();
     engine::RegisterAudioComponents();
+    engine::RegisterUiComponents();
     RegisterCoreComponents();
     RegisterStorageComponents();
 
