@@ -61,6 +61,14 @@ TEST_F(MoveTest, DropToFallsWithOneBounceWhenFarAndGlidesWhenNear)
         world.DestroyImmediate(hostObject);
         Journal().clear();
     }
+
+    // An object that cannot run routines is put in place at once, fall or not.
+    auto* cup = Cup({1, 3, 0});
+    cup->SetEnabled(false);
+    LogCapture log;
+    cup->DropTo(0, 5);
+    EXPECT_EQ(cup->Position(), (Vector3{1, 0.5f, 5}));
+    EXPECT_FALSE(log.Contains("Coroutine couldn't be started"));
 }
 
 TEST_F(MoveTest, TheFallsCurveHopsOneUnitBackAndSettles)

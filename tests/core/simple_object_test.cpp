@@ -170,6 +170,15 @@ TEST_F(SimpleObjectTest, TapStatesWrapIntoTheirRange)
         }
         world.DestroyImmediate(hostObject);
     }
+
+    // A damaged file's state at the top of the int range steps on without overflowing.
+    BuildHost();
+    auto* bell = Add<IOSimpleTap>("Bell", {0, 3, 0});
+    Attach();
+    Load();
+    bell->FromJSON(JsonNode::Parse(R"({"state": 2147483647})").node);
+    EXPECT_TRUE(bell->OnTap({0, 3}, 0));
+    EXPECT_EQ(bell->CurrentState(), 0);
 }
 
 TEST_F(SimpleObjectTest, ATapStepsTheStateWithItsSoundAndSavesIt)
