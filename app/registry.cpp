@@ -3,7 +3,6 @@
 #include "core/framework/register_navigation.h"
 
 #include "app/demo_draggable.h"
-#include "app/demo_object.h"
 #include "core/framework/register_storage.h"
 #include "core/register_core.h"
 #include "engine/animation/animator.h"
@@ -30,5 +29,4 @@ void RegisterEngineComponents()
 
     // Demo content.
     ComponentRegistry::Register<DemoDraggable>("DemoDraggable");
-    ComponentRegistry::Register<DemoObject>("DemoObject");
 }

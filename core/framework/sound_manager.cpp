@@ -1,5 +1,7 @@
 #include "core/framework/sound_manager.h"
 
+#include "engine/content/resources.h"
+
 using namespace engine;
 
 namespace Core::Systems {
@@ -33,6 +35,27 @@ void SoundManager::PlayOneShot(const std::string& id, float volume)
     auto it = Sounds.find(id);
     if (it != Sounds.end())
         PlayOneShot(it->second, volume);
+}
+
+std::shared_ptr<AudioClip> SoundManager::GetAudioClip(const std::string& id)
+{
+    if (id.empty())
+        return nullptr;
+    if (auto it = Sounds.find(id); it != Sounds.end())
+        return it->second;
+    auto clip = Resources::Load<AudioClip>(id);
+    if (clip)
+        Sounds[id] = clip;
+    return clip;
+}
+
+std::string SoundManager::GetAudioKey(const std::string& id, const std::string& defaultId)
+{
+    if (GetAudioClip(id))
+        return id;
+    if (GetAudioClip(defaultId))
+        return defaultId;
+    return {};
 }
 
 } // namespace Core::Systems

@@ -26,6 +26,11 @@ public:
     void PlayOneShot(std::shared_ptr<engine::AudioClip> clip, float volume);
     // The cached clip of that id only.
     void PlayOneShot(const std::string& id, float volume);
+    // Stand-ins until the audio issue lands (its versions replace these): the clip of an id, cached
+    // on first use from the built-in audio resource of that path; none for an empty id or no clip.
+    std::shared_ptr<engine::AudioClip> GetAudioClip(const std::string& id);
+    // id when a clip resolves for it, else defaultId when one resolves for that, else "" (none).
+    std::string GetAudioKey(const std::string& id, const std::string& defaultId = "");
 
     engine::Ref<engine::AudioSource> player;
     std::map<std::string, std::shared_ptr<engine::AudioClip>> Sounds;
