@@ -221,7 +221,7 @@ TEST_F(RunnerTest, ScriptedDragMovesTheDemoObjectAndTheDumpShowsIt)
         {"frame": 60, "type": "up", "pointer": 0, "x": 1, "y": 1}])");
     RunnerOptions o;
     RunnerError error;
-    auto parsed = ParseRunnerOptions({"--content", std::string(PLIMBO_SOURCE_DIR) + "/content", "--data",
+    auto parsed = ParseRunnerOptions({"--content", std::string(PLIMBO_SOURCE_DIR) + "/content", "--scene", "Demo", "--data",
                                       (content.path() / "data").string(), "--frames", "100", "--script",
                                       (content.path() / "drag.json").string(), "--dump", dumpFile.string()},
                                      &error);
@@ -359,7 +359,7 @@ TEST(DemoContentTest, TheDemoSceneRunsAndDumps)
     TempContent out;
     auto dumpFile = out.path() / "demo.json";
     RunnerError error;
-    auto o = ParseRunnerOptions({"--headless", "--content", std::string(PLIMBO_SOURCE_DIR) + "/content", "--frames", "3",
+    auto o = ParseRunnerOptions({"--headless", "--content", std::string(PLIMBO_SOURCE_DIR) + "/content", "--scene", "Demo", "--frames", "3",
                                  "--dump", dumpFile.string()},
                                 &error);
     ASSERT_TRUE(o);
