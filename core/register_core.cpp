@@ -24,6 +24,7 @@ void RegisterCoreComponents()
     ComponentRegistry::Register<TrashSystem>("TrashSystem");
     ComponentRegistry::Register<IComboSystem>("IComboSystem");
     ComponentRegistry::Register<IOScrollingObject>("IOScrollingObject");
+    ComponentRegistry::Register<IONoScrollingObject>("IONoScrollingObject");
     ComponentRegistry::Register<IEMainGround>("IEMainGround");
     ComponentRegistry::Register<IOWrapper>("IOWrapper");
 }
