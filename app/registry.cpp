@@ -9,6 +9,7 @@
 #include "engine/core/registry.h"
 #include "engine/physics/physics.h"
 #include "engine/render/render_components.h"
+#include "engine/render/render_extras.h"
 
 void RegisterEngineComponents()
 {
@@ -16,6 +17,7 @@ void RegisterEngineComponents()
 
     engine::RegisterPhysicsComponents();
     engine::RegisterRenderComponents();
+    engine::RegisterRenderExtraComponents();
     engine::RegisterAnimationComponents();
     engine::RegisterAudioComponents();
     RegisterCoreComponents();

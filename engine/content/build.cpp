@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/log.h"
+#include "engine/io/asset_bundle.h"
 
 namespace engine {
 
@@ -59,9 +60,17 @@ SceneSource MakeSceneSource(fs::path contentRoot, std::function<void(const Conte
         bool confined = !scene.name().empty() && name.is_relative() && !name.has_root_directory();
         for (const auto& part : name)
             confined = confined && part != "..";
+        fs::path file = root / "Scenes" / (scene.name() + ".json");
+        std::error_code ec;
+        // The content's own scenes first, then the scenes of the open asset bundles.
+        if (!confined || !fs::exists(file, ec))
+            if (auto bundled = AssetBundle::FindSceneFile(scene.name())) {
+                file = *bundled;
+                confined = true;
+            }
         if (!confined)
             return fail({scene.name(), 0, "is not a scene name inside the content folder"});
-        auto error = SceneFile::LoadInto(world, scene, root / "Scenes" / (scene.name() + ".json"));
+        auto error = SceneFile::LoadInto(world, scene, file);
         if (error)
             return fail(*error);
         return true;

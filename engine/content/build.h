@@ -22,7 +22,8 @@ BuildListContent ReadBuildList(const std::filesystem::path& contentRoot);
 // Reads the build list into the world. Answers the error, leaving the world's list as it was.
 std::optional<ContentError> LoadBuildList(World& world, const std::filesystem::path& contentRoot);
 
-// Makes a scene from <content>/Scenes/<name>.json. A scene file that cannot be read is logged and
+// Makes a scene from <content>/Scenes/<name>.json, or, when there is none, from the scene of that
+// name in an open asset bundle (AssetBundle::FindSceneFile). A scene file that cannot be read is logged and
 // also handed to `onError` (the runner stops on it); its scene stays empty.
 SceneSource MakeSceneSource(std::filesystem::path contentRoot, std::function<void(const ContentError&)> onError = {});
 

@@ -8,6 +8,7 @@
 
 #include "engine/content/scene_file.h"
 #include "engine/core/log.h"
+#include "engine/io/asset_bundle.h"
 
 namespace engine {
 
@@ -169,7 +170,38 @@ std::shared_ptr<Asset> Resources::ResolveAsset(const std::string& path, const st
         return nullptr;
     if (auto a = FindIn(S().root / "Resources", path, type))
         return a;
-    return FindIn(S().root, path, type);
+    if (auto a = FindIn(S().root, path, type))
+        return a;
+    // A template or scene inside a bundle names the bundle's own assets by their asset paths.
+    return AssetBundle::LoadFromOpenBundles(path, type);
+}
+
+std::shared_ptr<Asset> Resources::LoadFrom(const fs::path& folder, const std::string& path, const std::type_info& type)
+{
+    if (!Confined(path))
+        return nullptr;
+    return FindIn(folder, path, type);
+}
+
+int Resources::ForgetFolder(const fs::path& folder)
+{
+    std::string prefix = folder.lexically_normal().generic_string();
+    if (!prefix.empty() && prefix.back() != '/')
+        prefix += '/';
+    std::vector<std::shared_ptr<Asset>> doomed;
+    auto& cache = S().cache;
+    for (auto it = cache.begin(); it != cache.end();) {
+        if (it->first.second.rfind(prefix, 0) == 0) {
+            doomed.push_back(std::move(it->second));
+            it = cache.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    // NOTE: released only now: an asset's destructor may release others held in the cache.
+    int count = static_cast<int>(doomed.size());
+    doomed.clear();
+    return count;
 }
 
 void Resources::RegisterLoader(const std::type_info& type, std::vector<std::string> extensions, AssetLoader loader)

@@ -32,8 +32,16 @@ public:
     // tried in the order they were registered.
     static std::shared_ptr<Asset> LoadAsset(const std::string& path, const std::type_info& type);
     // What an {"asset": "path"} field of a content file names: first under Resources/, then relative
-    // to the content root; with or without extension.
+    // to the content root, then in the open asset bundles; with or without extension.
     static std::shared_ptr<Asset> ResolveAsset(const std::string& path, const std::type_info& type);
+
+    // The asset in the file `path` names below `folder` (a bundle's folder, the folder of a file that
+    // names another beside it), through the same loaders and cache. `path` is confined as above.
+    static std::shared_ptr<Asset> LoadFrom(const std::filesystem::path& folder, const std::string& path,
+                                           const std::type_info& type);
+    // Drops the cached assets of every file below `folder`, whoever still holds them (a closed
+    // bundle); answers how many went.
+    static int ForgetFolder(const std::filesystem::path& folder);
 
     // Teaches Resources a kind of asset; extensions with their dot (".png"). Registering a kind again
     // replaces its loader. Template (".json") and TextAsset (".txt", ".json", ".xml", ".csv") are built in.

@@ -6,6 +6,7 @@
 #include "engine/content/resources.h"
 #include "engine/content/scene_file.h"
 #include "engine/core/log.h"
+#include "engine/render/render_extras.h"
 
 namespace engine {
 
@@ -55,6 +56,7 @@ void RegisterStandardLoaders()
         auto text = Text(file);
         return text ? Named(TimelineAsset::FromJson(*text, path), path) : nullptr;
     });
+    RegisterRenderLoaders();
 }
 
 } // namespace engine

@@ -1,11 +1,24 @@
 #include "engine/core/log.h"
 #include "engine/render/sprite.h"
+#include "engine/render/texture2d.h"
 
 namespace engine {
 
 std::shared_ptr<Sprite> Sprite::Create(std::shared_ptr<Texture2D> texture, Rect rect, Vector2 pivot, float pixelsPerUnit)
 {
+    if (texture) {
+        const float w = static_cast<float>(texture->width()), h = static_cast<float>(texture->height());
+        // A rect reaching past the texture would draw (and read) pixels that are not there.
+        if (!(rect.width > 0 && rect.height > 0 && rect.x >= 0 && rect.y >= 0 && rect.xMax() <= w && rect.yMax() <= h)) {
+            Log::Warning("Sprite.Create: the rect lies outside the texture '" + texture->name() + "'; no sprite made");
+            return nullptr;
+        }
+    }
     auto s = std::make_shared<Sprite>();
+    if (texture) {
+        s->SetName(texture->name());
+        s->SetTextureSize(Vector2(static_cast<float>(texture->width()), static_cast<float>(texture->height())));
+    }
     s->SetTexture(std::move(texture));
     s->SetRect(rect);
     s->SetPivot(pivot);

@@ -23,7 +23,8 @@ class Sprite : public Asset {
 public:
     Sprite() = default;
 
-    // A region of a texture (which may be null while textures are not loaded).
+    // A region of a texture (which may be null while textures are not loaded). With a texture, a
+    // rect that does not lie inside it gives null after one log line.
     static std::shared_ptr<Sprite> Create(std::shared_ptr<Texture2D> texture, Rect rect, Vector2 pivot = {0.5f, 0.5f},
                                           float pixelsPerUnit = 100);
     // A plain rectangle of `worldSize` units.
