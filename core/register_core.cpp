@@ -1,5 +1,7 @@
 #include "core/register_core.h"
 
+#include "core/framework/audio_system.h"
+#include "core/framework/background_sound.h"
 #include "core/framework/markers.h"
 #include "core/framework/sound_manager.h"
 #include "core/framework/state_manager.h"
@@ -16,6 +18,10 @@ void RegisterCoreComponents()
     using engine::ComponentRegistry;
     ComponentRegistry::Register<Core::DebugBehaviour>("DebugBehaviour");
     ComponentRegistry::Register<Core::Systems::SoundManager>("SoundManager");
+    ComponentRegistry::Register<Core::Systems::IAudioSystem>("IAudioSystem");
+    ComponentRegistry::Register<FadeOutSound>("FadeOutSound");
+    ComponentRegistry::Register<BackGroundSoundPlayer>("BackGroundSoundPlayer");
+    ComponentRegistry::Register<BackgroundSound_>("BackgroundSound_");
     ComponentRegistry::Register<Core::StateManagement::StateManager>("StateManager");
     ComponentRegistry::Register<Core::StateManagement::IState>("IState");
     ComponentRegistry::Register<IEntity>("IEntity");
