@@ -36,31 +36,20 @@ void IInputSystem::OverlappingListeners(Vector2 worldPoint, const std::function<
     // Farthest hit first; a point cast hits everything at distance 0, so the cast's order stands.
     std::stable_sort(raycastHits.begin(), raycastHits.end(),
                      [](const RaycastHit2D& a, const RaycastHit2D& b) { return a.distance > b.distance; });
-    // Ids, not colliders: an object asked first may destroy what lies under it.
-    int ids[64];
-    int n = 0;
-    std::vector<int> more;
-    for (const auto& hit : raycastHits) {
-        if (!hit.collider)
-            continue;
-        if (n < 64)
-            ids[n++] = hit.collider->GetInstanceID();
-        else
-            more.push_back(hit.collider->GetInstanceID());
-    }
-    auto ask = [&](int id) {
+    // Ids, not colliders: an object asked first may destroy what lies under it. A list of its own,
+    // as an object asked may itself cast again.
+    std::vector<int> ids;
+    ids.reserve(raycastHits.size());
+    for (const auto& hit : raycastHits)
+        if (hit.collider)
+            ids.push_back(hit.collider->GetInstanceID());
+    for (int id : ids) {
         auto it = listeners.find(id);
         if (it == listeners.end())
-            return false;
-        IObject* o = it->second.Get();
-        return o && visit(o);
-    };
-    for (int i = 0; i < n; ++i)
-        if (ask(ids[i]))
+            continue;
+        if (IObject* o = it->second.Get(); o && visit(o))
             return;
-    for (int id : more)
-        if (ask(id))
-            return;
+    }
     if (IOScrollingObject* scroller = iSystem ? iSystem->ScrollingListner() : nullptr)
         visit(scroller);
 }

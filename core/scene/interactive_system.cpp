@@ -106,6 +106,11 @@ void InteractiveSystem::OnCreated()
     // 8. Depth sorting against the main ground.
     if (mainGround) {
         mainGround->SetISystem();
+        // A ground that holds this host from the scene already is left alone by SetISystem, and
+        // would be enabled (so registered and initialised) only after this set-up: the sorting below
+        // needs its depth range now.
+        if (mainGround->GetISystem() == this)
+            RegisterIEntity(mainGround.Get());
         SortOnInitialize();
     } else {
         Log::Error("Scene '" + SceneName() + "': InteractiveSystem '" + object()->name() +
@@ -327,6 +332,8 @@ void InteractiveSystem::UnRegisterTouchCollider(Collider2D* collider)
     if (collider)
         touchColliders.erase(collider->GetInstanceID());
 }
+
+void InteractiveSystem::UnRegisterTouchCollider(int colliderInstanceId) { touchColliders.erase(colliderInstanceId); }
 
 IEntity* InteractiveSystem::GetIEntityByInstanceId(int instanceId) const
 {

@@ -68,6 +68,7 @@ public:
     void RegisterIObject(IObject* object);
     void UnRegisterIObject(IObject* object);
     void UnRegisterTouchCollider(engine::Collider2D* collider);
+    void UnRegisterTouchCollider(int colliderInstanceId);
     IEntity* GetIEntityByInstanceId(int instanceId) const;
     bool IsRegistered(const IEntity* entity) const;
 

@@ -15,6 +15,7 @@
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/core/world.h"
+#include "engine/render/particle_system.h"
 
 using namespace engine;
 using Library::Extensions::Collider2DExtension;
@@ -29,6 +30,7 @@ constexpr float LIFT_DELAY = 0.2f;   // seconds before a picked-up object rises 
 constexpr float LIFT_HEIGHT = 1.5f;  // world units
 constexpr float LIFT_STEP = 0.1f;
 constexpr float AUTO_SCROLL_FOLLOW = 0.3f;
+constexpr float GROUND_HIT_PROGRESS = 0.36363637f; // 4/11 of the way: where a bounce-out first lands
 } // namespace
 
 // ---------------------------------------------------------------- transform
@@ -62,6 +64,10 @@ Collider2D* IObject::SensingCollider(Ref<Collider2D>& cache, const char* childNa
 {
     if (cache)
         return cache.Get();
+    // NOTE: while the object is being destroyed its children (these colliders among them) go first;
+    // making new ones on the dying object would leave them outside every teardown.
+    if (object()->IsDestroyed() || object()->DestroyQueued())
+        return nullptr;
     Transform* child = TransformExtension::FindChildIncludingInactive(transform(), childName);
     Collider2D* c = child ? child->object()->GetComponent<Collider2D>() : nullptr;
     if (!c) {
@@ -79,7 +85,13 @@ Collider2D* IObject::SensingCollider(Ref<Collider2D>& cache, const char* childNa
     return c;
 }
 
-Collider2D* IObject::TouchCollider() { return SensingCollider(touchCollider, "TouchCollider", Layer::TOUCHABLE_9, MainCollider()); }
+Collider2D* IObject::TouchCollider()
+{
+    Collider2D* c = SensingCollider(touchCollider, "TouchCollider", Layer::TOUCHABLE_9, MainCollider());
+    if (c)
+        touchableId = c->GetInstanceID();
+    return c;
+}
 
 Collider2D* IObject::InteracteeCollider()
 {
@@ -164,8 +176,8 @@ void IObject::InitInCreateMode()
 {
     for (Animator* a : GetComponentsInChildren<Animator>(Inactive::Include))
         StartCoroutine(DisableAnimator(a));
-    // TODO(particles): every particle system below the object has its object deactivated, once the
-    // engine has particle systems.
+    for (ParticleSystem* p : GetComponentsInChildren<ParticleSystem>(Inactive::Include))
+        p->gameObject().SetActive(false);
     for (IEntity* e : GetComponentsInChildren<IEntity>(Inactive::Include))
         if (e->object() != object())
             e->SetEnabled(false);
@@ -180,8 +192,9 @@ void IObject::OnRegistered()
 
 void IObject::OnUnRegistered()
 {
+    // By the id it was registered under: when the object is destroyed its touch collider is gone first.
     iSystem->UnRegisterIObject(this);
-    iSystem->UnRegisterTouchCollider(TouchCollider());
+    iSystem->UnRegisterTouchCollider(GetTouchableInstanceID());
 }
 
 JsonNode IObject::ToJSON(JsonNode node)
@@ -237,8 +250,8 @@ Vector3 IObject::OnPositionUpdate(Vector3 newPosition)
 
 int IObject::GetTouchableInstanceID()
 {
-    Collider2D* c = TouchCollider();
-    return c ? c->GetInstanceID() : 0;
+    TouchCollider();
+    return touchableId;
 }
 
 IObject* IObject::OnPointerDown(Vector2 worldPoint, int pointerId)
@@ -415,6 +428,8 @@ Routine IObject::MoveRoutine(Vector3 target, std::optional<Library::LerpFunction
     Vector3 start{at.x, at.y, target.z};
     float step = profile ? profile->step : 5 * Time::deltaTime();
     Easing::Function curve = profile ? profile->function : Easing::Linear;
+    std::optional<float> wait = profile ? profile->wait : std::nullopt;
+    bool groundHit = profile && profile->playGroundHitSound;
     float alpha = 0;
     for (;;) {
         Vector3 p = Library::Extensions::Vector3Extension::Lerp(start, target, alpha, curve);
@@ -422,13 +437,21 @@ Routine IObject::MoveRoutine(Vector3 target, std::optional<Library::LerpFunction
             SetLocalPosition(p);
         else
             SetPosition(p);
-        if (alpha >= 1) {
+        // NOTE: a step that plays the sound never ends the move, so one that would do both ends a
+        // step later.
+        if (alpha > GROUND_HIT_PROGRESS && groundHit) {
+            PlayGroundHitSound();
+            groundHit = false;
+        } else if (alpha >= 1) {
             if (profile && profile->OnFinish)
                 profile->OnFinish(this);
             moveCoroutine = {};
             co_return;
         }
-        co_await NextFrame{};
+        if (wait)
+            co_await Seconds{*wait};
+        else
+            co_await NextFrame{};
         alpha += step;
     }
 }

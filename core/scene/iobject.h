@@ -87,9 +87,9 @@ public:
     CastedInteractors GetCastedInteractors();
 
     // ---- motion
-    // TODO(object motion): the placement surfaces' issue completes these with the profiles' waits,
-    // ground-hit sounds, DropTo, FallFromAbove and ResetPosition; the lift and the plain move below
-    // are what picking up and dropping need now.
+    // TODO(object motion): DropTo, FallFromAbove, EaseOutSingleBounce and ResetPosition come with the
+    // next issue; the lift, the animated move and the animator switch-off stand here because picking
+    // up and create mode need them now.
     void MoveTo(engine::Vector3 target, std::optional<Library::LerpFunction> profile = std::nullopt, bool local = false);
     engine::Routine Elevate();
     engine::Routine DisableAnimator(engine::Animator* animator);
@@ -159,6 +159,8 @@ private:
     }
     engine::Collider2D* SensingCollider(engine::Ref<engine::Collider2D>& cache, const char* childName, std::string_view layer,
                                         engine::Collider2D* shapeSource);
+    // The touch collider's instance id, kept for unregistering once the collider itself is gone.
+    int touchableId = 0;
     // Scratch of the run sort: depth and squared distance of each overlap.
     std::array<float, MAX_OVERLAPS> overlapDepth{};
     std::array<float, MAX_OVERLAPS> overlapDistance{};

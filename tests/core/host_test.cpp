@@ -186,6 +186,20 @@ TEST_F(HostTest, TaggedObjectsTakeTheirDepthFromTheMainGround)
     EXPECT_NEAR(rock->transform().position().z, -50 + 50 * (3.f / 10), 1e-4f);
 }
 
+TEST_F(HostTest, AMainGroundHoldingTheHostFromTheSceneIsReadyForTheSorting)
+{
+    BuildHost();
+    FieldContext ctx;
+    ctx.resolveId = [this](int) -> Object* { return host; };
+    ComponentRegistry::Of(*ground)->FindField("iSystem")->read(*ground, nlohmann::json{{"ref", 1}}, ctx);
+    auto* bush = Child(hostObject, "Bush", {4, -7.5f, 3});
+    bush->SetTag("SortOnInitialize");
+    bush->AddComponent<BoxCollider2D>();
+    Attach();
+    EXPECT_NEAR(bush->transform().position().z, -40, 1e-4f);
+    EXPECT_TRUE(host->IsRegistered(ground));
+}
+
 TEST_F(HostTest, AMissingCameraAndMainGroundAreLoggedAndDropsEndWithoutAFallback)
 {
     LogCapture log;
@@ -219,6 +233,30 @@ TEST_F(HostTest, TheEnginesPointerEventsReachTheHostFromCollidersBelowIt)
     Input::PointerUp(3, Screen({1, 1}));
     world.Step();
     EXPECT_FALSE(cup->IsSelected());
+}
+
+} // namespace
+
+namespace {
+
+class TeardownTest : public coretest::SceneTest {};
+
+TEST_F(TeardownTest, ADestroyedObjectLeavesEveryRegistryAndMakesNoCollidersOnItsWayOut)
+{
+    using namespace engine;
+    BuildHost();
+    auto* cup = Add<coretest::TestObject>("Cup", {3, 3, 0});
+    Attach();
+    Load();
+    int entities = static_cast<int>(host->IEntities().size());
+    int colliders = Physics2D::ColliderCount();
+    world.Destroy(cup->object());
+    world.Step();
+    EXPECT_EQ(static_cast<int>(host->IEntities().size()), entities - 1);
+    EXPECT_TRUE(host->IObjects().empty());
+    EXPECT_TRUE(host->TouchColliders().empty());
+    EXPECT_EQ(Physics2D::ColliderCount(), colliders - 3) << "its main, touch and interactee colliders, no new ones";
+    EXPECT_EQ(Down(0, {3, 3}), host->ScrollingListner());
 }
 
 } // namespace

@@ -167,4 +167,24 @@ TEST_F(InputTest, DragAndUpGoToTheHolderAndARefusedDragIsAFreshClaim)
     EXPECT_EQ(host->InputSystem()->GetPointerEventListener(0), hostScroller);
 }
 
+TEST_F(InputTest, AHeldObjectDraggedNearAnEdgeAsksTheScrollerToScroll)
+{
+    BuildWithScroller();
+    auto* cup = Add<TestObject>("Cup", {0, 3, 0});
+    Attach();
+    Load();
+    Down(4, {0, 3});
+    Drag(4, {4.5f, -4}); // 950, 100 of 1000 x 1000 pixels
+    ASSERT_EQ(static_cast<TestScroller*>(hostScroller)->autoScrolls.size(), 1u);
+    auto [offset, pointer] = static_cast<TestScroller*>(hostScroller)->autoScrolls[0];
+    EXPECT_NEAR(offset.x, 0.45f, 1e-5f);
+    EXPECT_NEAR(offset.y, -0.4f, 1e-5f);
+    EXPECT_EQ(pointer, 4);
+    // Only during an event, and not for a static object.
+    host->InputSystem()->AutoScroll();
+    cup->isStatic = true;
+    Drag(4, {4, 4});
+    EXPECT_EQ(static_cast<TestScroller*>(hostScroller)->autoScrolls.size(), 1u);
+}
+
 } // namespace

@@ -4,6 +4,8 @@
 
 #include "core/scene/icombo_system.h"
 #include "engine/core/asset.h"
+#include "engine/animation/animator.h"
+#include "engine/render/particle_system.h"
 
 using namespace engine;
 using namespace coretest;
@@ -180,6 +182,21 @@ TEST_F(ObjectTest, DropOrderCasesWithLogLinesAndEvents)
     EXPECT_EQ(cup->Parent(), shelf);
 }
 
+TEST_F(ObjectTest, ACandidateDestroyedByAnEarlierOneIsNotTouched)
+{
+    BuildHost();
+    auto* shelf = Add<TestEntity>("Shelf", {5, 5, 1}, {4, 4});
+    auto* crate = Add<TestEntity>("Crate", {5, 5, 2}, {4, 4});
+    auto* cup = Add<TestObject>("Cup", {5, 5, 0});
+    Attach();
+    Load();
+    shelf->onOffered = [&] { world.DestroyImmediate(crate->object()); };
+    Journal().clear();
+    cup->OnReleased();
+    EXPECT_EQ(Offers(), (std::vector<std::string>{"Shelf:offered Cup"}));
+    EXPECT_EQ(host->IEntities().size(), 5u) << "host's ground, scroller, trash, the shelf and the cup";
+}
+
 TEST_F(ObjectTest, ReleasedOverNothingThatTakesItGoesToTheMainGround)
 {
     BuildHost();
@@ -293,11 +310,74 @@ TEST_F(ObjectTest, CreateModeQuietsTheEntitiesBelowTheObject)
     BuildHost();
     auto* cart = Add<TestObject>("Cart", {0, 0, 0}, {3, 1});
     auto* seat = Add<TestEntity>(cart->object(), "Seat", {0, 1, 0});
+    auto* smoke = Child(cart->object(), "Smoke", {0, 2, 0});
+    smoke->AddComponent<ParticleSystem>();
+    auto* wheels = cart->object()->AddComponent<Animator>(); // no controller: a state of length 0
     Attach();
     Load(JsonNode::Parse(R"({"createMode": true})").node);
     EXPECT_TRUE(cart->enabled());
     EXPECT_FALSE(seat->enabled());
     EXPECT_FALSE(host->IsRegistered(seat));
+    EXPECT_FALSE(smoke->activeSelf());
+    EXPECT_TRUE(cart->object()->activeSelf());
+    EXPECT_TRUE(wheels->enabled()) << "only once its current state has played";
+    world.Step();
+    world.Step();
+    EXPECT_FALSE(wheels->enabled());
+}
+
+} // namespace
+
+namespace {
+
+class MotionTest : public coretest::SceneTest {};
+
+TEST_F(MotionTest, AMoveWithTheGroundHitProfilePlaysTheSoundOnceAndFinishes)
+{
+    using namespace engine;
+    BuildHost();
+    auto* cup = Add<coretest::TestObject>("Cup", {0, 5, 0});
+    Attach();
+    Load();
+    GiveSound("groundHit");
+    OneShots();
+    auto profile = Library::LerpFunction::GetGroundHitFunction();
+    int finished = 0;
+    profile.OnFinish = [&](IObject* o) {
+        EXPECT_EQ(o, cup);
+        ++finished;
+    };
+    cup->MoveTo({4, 1, 2}, profile);
+    EXPECT_EQ(cup->Position().z, 2) << "the depth at once";
+    for (int i = 0; i < 40; ++i)
+        world.Step();
+    EXPECT_EQ(OneShots(), (std::vector<std::string>{"groundHit"}));
+    EXPECT_EQ(finished, 1);
+    EXPECT_EQ(cup->Position(), (Vector3{4, 1, 2}));
+
+    // An inactive object is placed at once and its callback is not called.
+    cup->object()->SetActive(false);
+    cup->MoveTo({-1, -1, -1}, profile);
+    EXPECT_EQ(cup->Position(), (Vector3{-1, -1, -1}));
+    EXPECT_EQ(finished, 1);
+}
+
+TEST_F(MotionTest, TheTrashParksWhatDoesNotDisposeOfItself)
+{
+    using namespace engine;
+    BuildHost();
+    auto* kept = Add<coretest::TestObject>("Kept", {0, 5, 0});
+    auto* gone = Add<coretest::TestObject>("Gone", {2, 5, 0});
+    gone->dumpAnswer = true;
+    Attach();
+    Load();
+    host->Trash()->Dump(kept);
+    host->Trash()->Dump(gone);
+    EXPECT_FALSE(kept->object()->activeSelf());
+    EXPECT_FALSE(host->IsRegistered(kept));
+    EXPECT_TRUE(gone->object()->activeSelf());
+    EXPECT_EQ(host->Trash()->list.size(), 1u);
+    EXPECT_EQ(host->Trash()->list[0].Get(), kept);
 }
 
 } // namespace

@@ -67,6 +67,7 @@ public:
     bool takes = false;
     bool obstructs = false;
     bool throwInInit = false;
+    std::function<void()> onOffered;
 
     void Init() override
     {
@@ -82,6 +83,8 @@ public:
     bool OnHandleInteractee(IObject* o) override
     {
         Note(*this, "offered " + o->object()->name());
+        if (onOffered)
+            onOffered();
         if (takes)
             o->SetParent(this);
         return takes;
@@ -104,6 +107,7 @@ public:
     bool tapAnswer = false;
     bool passPointer = false;
     bool refuseDrag = false;
+    bool dumpAnswer = false;
     bool backAnswer = false;
     bool throwInInit = false;
     std::function<void(TestObject&)> onUpdate;
@@ -160,6 +164,7 @@ public:
         Note(*this, "tap");
         return tapAnswer;
     }
+    bool OnDump() override { return dumpAnswer; }
     bool OnBackButton() override
     {
         Note(*this, "back");
@@ -180,6 +185,12 @@ public:
         Note(*this, "tap");
         return IOScrollingObject::OnTap(p, id);
     }
+    bool AutoScroll(engine::Vector2 viewportOffset, int pointerId) override
+    {
+        autoScrolls.push_back({viewportOffset, pointerId});
+        return false;
+    }
+    std::vector<std::pair<engine::Vector2, int>> autoScrolls;
 };
 
 class SceneTest : public ::testing::Test {
