@@ -140,6 +140,24 @@ TEST_F(ScrollerTest, DragsWithNoTimeSinceTheLastTouchKeepTheCameraFinite)
     EXPECT_EQ(Scroller()->DragVelocity(), 0);
 }
 
+TEST_F(ScrollerTest, TheGlideIsTheMeanOfTheLastFiveDragSpeeds)
+{
+    BuildHost();
+    Attach();
+    Load();
+    world.Step();
+    // Five slow drags (10 units a second), then five at 20: only the fast ones count.
+    DownPx(0, {900, 500});
+    float x = 900;
+    for (int i = 0; i < 10; ++i) {
+        world.Step();
+        x -= i < 5 ? 50.f : 100.f;
+        DragPx(0, {x, 500});
+    }
+    UpPx(0, {x, 500});
+    EXPECT_NEAR(Scroller()->DragVelocity(), 20, 1e-3f);
+}
+
 TEST_F(ScrollerTest, TheCameraStaysBetweenItsLimitsAndASecondFingerIsClaimedAndIgnored)
 {
     BuildHost();
