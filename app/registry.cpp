@@ -3,6 +3,7 @@
 
 #include "app/demo_draggable.h"
 #include "app/demo_object.h"
+#include "core/framework/register_storage.h"
 #include "core/register_core.h"
 #include "engine/animation/animator.h"
 #include "engine/audio/audio.h"
@@ -10,6 +11,7 @@
 #include "engine/physics/physics.h"
 #include "engine/render/render_components.h"
 #include "engine/render/render_extras.h"
+#include "engine/ui/ui_components.h"
 
 void RegisterEngineComponents()
 {
@@ -20,7 +22,9 @@ void RegisterEngineComponents()
     engine::RegisterRenderExtraComponents();
     engine::RegisterAnimationComponents();
     engine::RegisterAudioComponents();
+    engine::RegisterUiComponents();
     RegisterCoreComponents();
+    RegisterStorageComponents();
 
     // Demo content.
     ComponentRegistry::Register<DemoDraggable>("DemoDraggable");

@@ -1,0 +1,114 @@
+#include "core/framework/asset_loader.h"
+
+#include <algorithm>
+
+#include "core/framework/custom_asset_manager.h"
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+#include "engine/io/asset_bundle.h"
+#include "engine/io/files.h"
+
+using engine::Log;
+using engine::SceneObject;
+
+engine::Ref<AssetLoader> AssetLoader::instance;
+
+void AssetLoader::Describe(engine::Fields<AssetLoader>& f)
+{
+    f.Field("requiredAssetBundles", &AssetLoader::requiredAssetBundles);
+}
+
+void AssetLoader::OnCreated() { Register(); }
+
+bool AssetLoader::Register()
+{
+    // NOTE: identity, not presence. Init runs this step again on the registered loader, which
+    // must not take itself for a second one and destroy the scene loader's persistent object.
+    if (instance && instance.Get() != this) {
+        engine::World::Current().Destroy(object());
+        return false;
+    }
+    instance = this;
+    return true;
+}
+
+void AssetLoader::Init()
+{
+    if (!Register())
+        return;
+    managers.clear();
+    loadedAssetBundles.clear();
+    LoadAssetBundles(requiredAssetBundles);
+    for (const auto& table : managers)
+        table->Init();
+}
+
+bool AssetLoader::IsLoaded(const std::string& name) const
+{
+    return std::any_of(loadedAssetBundles.begin(), loadedAssetBundles.end(),
+                       [&](const auto& entry) { return entry.first == name; });
+}
+
+void AssetLoader::LoadAssetBundles(const std::vector<std::string>& names)
+{
+    for (const std::string& name : names) {
+        if (name.empty() || IsLoaded(name))
+            continue;
+        const std::string path = engine::Files::Combine(engine::Files::StreamingAssetsPath(), name);
+        auto bundle = engine::AssetBundle::LoadFromFile(path);
+        if (!bundle) {
+            Log::Error("Failed to load assetbundle : " + path);
+            continue;
+        }
+        if (bundle->isStreamedSceneAssetBundle())
+            continue;
+        auto text = std::dynamic_pointer_cast<engine::TextAsset>(bundle->LoadAsset(name, typeid(engine::TextAsset)));
+        if (text) {
+            auto parsed = engine::JsonNode::Parse(text->text());
+            if (!parsed.ok)
+                Log::Error(path + ": the guid table " + name + ": " + parsed.error);
+            else if (auto table = WorldAssetManager::FromJson(parsed.node, path + ": " + name))
+                managers.push_back(std::move(table));
+        }
+        loadedAssetBundles.emplace_back(name, std::move(bundle));
+    }
+}
+
+std::optional<std::string> AssetLoader::GetPathFromGUID(const std::string& guid) const
+{
+    for (const auto& table : managers)
+        if (auto path = table->GetPath(guid))
+            return path;
+    return std::nullopt;
+}
+
+std::shared_ptr<engine::Asset> AssetLoader::LoadAssetFromPath(const std::string& path, const std::type_info& type)
+{
+    for (const auto& [name, bundle] : loadedAssetBundles) {
+        if (!bundle->Contains(path))
+            continue;
+        Log::Info("Loading " + name + " >> " + path);
+        return bundle->LoadAsset(path, type);
+    }
+    return nullptr;
+}
+
+SceneObject* AssetLoader::LoadObjectByPath(const std::string& path, ObjectPick pick)
+{
+    auto tmpl = LoadAssetFromPath<engine::Template>(path);
+    if (!tmpl)
+        return nullptr;
+    SceneObject& root = tmpl->Root();
+    if (pick && !pick(root))
+        return nullptr;
+    return &root;
+}
+
+SceneObject* AssetLoader::LoadObjectByGUID(const std::string& guid, ObjectPick pick)
+{
+    if (auto path = GetPathFromGUID(guid))
+        return LoadObjectByPath(*path, pick);
+    if (CustomAssetManager::instance)
+        return CustomAssetManager::instance->LoadCustomObject(guid, pick);
+    return nullptr;
+}

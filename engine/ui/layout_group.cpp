@@ -1,0 +1,131 @@
+#include "engine/ui/layout_group.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "engine/core/scene_object.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
+
+namespace engine {
+
+namespace {
+
+// What a child asks for when the group controls its size.
+Vector2 PreferredSize(const SceneObject& o)
+{
+    if (const auto* t = o.GetComponent<Text>())
+        return {t->preferredWidth(), t->preferredHeight()};
+    if (const auto* i = o.GetComponent<Image>())
+        return i->NativeSize();
+    return Vector2::Zero();
+}
+
+Vector2 CurrentSize(const RectTransform& rt, const Rect& parent)
+{
+    Vector2 span = rt.anchorMax() - rt.anchorMin();
+    return {parent.width * span.x + rt.sizeDelta().x, parent.height * span.y + rt.sizeDelta().y};
+}
+
+int Int(const nlohmann::json& j)
+{
+    return j.is_number() ? ClampedNumber<int>(j) : 0;
+}
+
+} // namespace
+
+bool FieldTraits<RectOffset>::Read(const nlohmann::json& j, RectOffset& v, const FieldContext&)
+{
+    if (j.is_array() && j.size() == 4 && std::all_of(j.begin(), j.end(), [](const auto& e) { return e.is_number(); })) {
+        v = {Int(j[0]), Int(j[1]), Int(j[2]), Int(j[3])};
+        return true;
+    }
+    if (j.is_object()) {
+        RectOffset r;
+        r.left = Int(j.value("left", nlohmann::json(0)));
+        r.right = Int(j.value("right", nlohmann::json(0)));
+        r.top = Int(j.value("top", nlohmann::json(0)));
+        r.bottom = Int(j.value("bottom", nlohmann::json(0)));
+        v = r;
+        return true;
+    }
+    return false;
+}
+
+void HorizontalLayoutGroup::Describe(Fields<HorizontalLayoutGroup>& f)
+{
+    f.Field("padding", &HorizontalLayoutGroup::padding)
+        .Field("spacing", &HorizontalLayoutGroup::spacing)
+        .Field("childAlignment", &HorizontalLayoutGroup::childAlignment)
+        .Field("childControlWidth", &HorizontalLayoutGroup::childControlWidth)
+        .Field("childControlHeight", &HorizontalLayoutGroup::childControlHeight)
+        .Field("childForceExpandWidth", &HorizontalLayoutGroup::childForceExpandWidth)
+        .Field("childForceExpandHeight", &HorizontalLayoutGroup::childForceExpandHeight);
+}
+
+void HorizontalLayoutGroup::Layout()
+{
+    const auto* self = GetComponent<RectTransform>();
+    if (!self)
+        return;
+    Rect area = self->rect();
+    float innerW = area.width - static_cast<float>(padding.horizontal());
+    float innerH = area.height - static_cast<float>(padding.vertical());
+    Vector2 align = AnchorFractions(childAlignment);
+
+    // Two passes over the children (sizes, then places) instead of a list: nothing to allocate.
+    int count = 0;
+    float total = 0;
+    for (const auto& child : object()->children()) {
+        const auto* rt = child->GetComponent<RectTransform>();
+        if (!child->activeSelf() || child->IsDestroyed() || !rt)
+            continue;
+        total += childControlWidth ? PreferredSize(*child).x : CurrentSize(*rt, area).x;
+        ++count;
+    }
+    if (count == 0)
+        return;
+    total += spacing * static_cast<float>(count - 1);
+    float spare = innerW - total;
+    float share = childForceExpandWidth && spare > 0 ? spare / static_cast<float>(count) : 0;
+    float x = static_cast<float>(padding.left) + (share > 0 ? 0 : spare * align.x);
+
+    for (const auto& child : object()->children()) {
+        auto* rt = child->GetComponent<RectTransform>();
+        if (!child->activeSelf() || child->IsDestroyed() || !rt)
+            continue;
+        Vector2 current = CurrentSize(*rt, area);
+        Vector2 preferred = childControlWidth || childControlHeight ? PreferredSize(*child) : Vector2::Zero();
+        float w = childControlWidth ? preferred.x : current.x;
+        float slot = w + share;
+        if (childControlWidth)
+            w = slot;
+        float h = !childControlHeight ? current.y : (childForceExpandHeight ? innerH : preferred.y);
+        float left = x + (slot - w) * align.x;
+        float top = static_cast<float>(padding.top) + (innerH - h) * align.y;
+        x += slot + spacing;
+
+        // Anchored at the top left corner: the pivot's place follows from the child's own pivot.
+        Vector2 corner{0, 1};
+        Vector2 p = rt->pivot();
+        Vector2 anchored{left + p.x * w, -(top + (1 - p.y) * h)};
+        Vector2 size{w, h};
+        if (rt->anchorMin() == corner && rt->anchorMax() == corner && rt->sizeDelta() == size &&
+            rt->EffectiveAnchoredPosition(area) == anchored)
+            continue;
+        rt->SetLayout(corner, corner, anchored, size, area);
+    }
+}
+
+void HorizontalLayoutGroup::OnCreated()
+{
+    if (!GetComponent<RectTransform>())
+        gameObject().AddComponent<RectTransform>();
+}
+
+void HorizontalLayoutGroup::OnEnabled() { Layout(); }
+
+void HorizontalLayoutGroup::OnLateFrame() { Layout(); }
+
+} // namespace engine
