@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/registry.h"
+#include "core/framework/game_manager_2.h"
 #include "engine/headless/runner.h"
 
 int main(int argc, char** argv)
@@ -20,6 +21,7 @@ int main(int argc, char** argv)
         return 0;
     }
     RegisterEngineComponents();
+    engine::Runner::SetSceneEntry(&Core::GameManager_2::EnterFirstScene);
     engine::Runner runner(std::move(*options));
     // The camera's conversions and the pointer feed are wired here by the front-end areas, into
     // runner.sink() and DemoDraggable::SetScreenToWorld.

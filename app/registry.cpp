@@ -1,5 +1,6 @@
 // The one registration list of every component type, by area.
 #include "app/registry.h"
+#include "core/framework/register_navigation.h"
 
 #include "app/demo_draggable.h"
 #include "app/demo_object.h"
@@ -25,6 +26,7 @@ void RegisterEngineComponents()
     engine::RegisterUiComponents();
     RegisterCoreComponents();
     RegisterStorageComponents();
+    RegisterNavigationComponents();
 
     // Demo content.
     ComponentRegistry::Register<DemoDraggable>("DemoDraggable");

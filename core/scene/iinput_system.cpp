@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/framework/extensions.h"
+#include "core/framework/game_manager_2.h"
 #include "core/framework/stub.h"
 #include "core/scene/iobject.h"
 #include "core/scene/io_scrolling_object.h"
@@ -220,5 +221,6 @@ void IInputSystem::ReleaseAllPointers()
 void IInputSystem::OnApplicationPause()
 {
     ReleaseAllPointers();
-    // TODO(navigation): clears the navigator's flag that a rate-us dialog is showing, once it exists.
+    if (Core::GameManager_2* nav = Core::GameManager_2::Registered())
+        nav->isRateUsDialogPopped = false;
 }

@@ -39,7 +39,15 @@ std::string ErrorSubject(const ContentError& e)
     return e.line > 0 ? e.file + ":" + std::to_string(e.line) : e.file;
 }
 
+Runner::SceneEntry& SceneEntryHook()
+{
+    static Runner::SceneEntry entry;
+    return entry;
+}
+
 } // namespace
+
+void Runner::SetSceneEntry(SceneEntry entry) { SceneEntryHook() = std::move(entry); }
 
 std::string DefaultContentDir()
 {
@@ -119,6 +127,7 @@ std::optional<RunnerOptions> ParseRunnerOptions(const std::vector<std::string>& 
         } else if (name == "--frames") {
             if (!WholeNumber(value, o.frames) || o.frames < 0)
                 return fail(name, "\"" + value + "\" is not a frame count (0 or more)");
+            o.framesGiven = true;
         } else if (name == "--dt") {
             char* end = nullptr;
             float dt = std::strtof(value.c_str(), &end);
@@ -224,7 +233,10 @@ bool Runner::Start(RunnerError* error)
             return fail((root / "build.json").generic_string(), "lists no scene");
         scene = gameWorld->BuildList().front();
     }
-    gameWorld->LoadScene(scene);
+    if (!opts.config.empty() && SceneEntryHook())
+        SceneEntryHook()(scene, opts.config);
+    else
+        gameWorld->LoadScene(scene);
     if (sceneError)
         return fail(ErrorSubject(*sceneError), sceneError->message);
     return true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -22,6 +23,7 @@ struct RunnerOptions {
     std::string scene;           // --scene; empty: the first scene of the build list
     std::string config;          // --config JSON, entered as the navigator would
     int frames = 600;            // --frames, for a headless run
+    bool framesGiven = false;    // --frames was on the command line (a window then stops after them)
     float dt = 1.f / 60.f;       // --dt, seconds per frame
     std::optional<std::uint32_t> seed; // --seed
     std::string scriptFile;      // --script
@@ -55,6 +57,12 @@ public:
     ~Runner();
     Runner(const Runner&) = delete;
     Runner& operator=(const Runner&) = delete;
+
+    // With --config, the first scene is entered through this instead of a plain load: the game
+    // fills it with its navigator's entry (the engine knows no game classes). Gets the scene name
+    // and the configuration's text.
+    using SceneEntry = std::function<void(const std::string& scene, const std::string& configJson)>;
+    static void SetSceneEntry(SceneEntry entry);
 
     const RunnerOptions& options() const { return opts; }
     World& world() { return *gameWorld; }
@@ -90,8 +98,8 @@ private:
 };
 
 #ifdef PLIMBO_HAS_DESKTOP
-// The window front-end: starts the runner, shows it until the window closes (or, with a screenshot
-// file, until the frames are run), answers the exit code.
+// The window front-end: starts the runner, shows it until the window closes (or, with --frames or a
+// screenshot file, until the frames are run), answers the exit code.
 int RunDesktop(Runner& runner);
 #endif
 

@@ -1,0 +1,82 @@
+#pragma once
+// The operations the navigator and the scene loader call on parts that later issues build: the
+// character palette, the scene audio and the plug-in root's consent, exit dialog and rate-us timer.
+// Each later part implements its interface; until it exists every lookup finds nothing and the
+// caller skips the call (silently where the part is optional, logged once where it is needed).
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/core/routine.h"
+#include "engine/io/json.h"
+
+class InteractiveSystem;
+namespace Core {
+class SceneDelegate;
+}
+
+// The character palette, made by the loader from its template. Implemented by the palette's
+// component; the loader finds it among the components of the template's copy.
+class IScenePalette {
+public:
+    virtual ~IScenePalette() = default;
+    virtual void InitFromSceneBuilder() = 0;
+    virtual void OnSceneUnload() = 0;
+    // Awaited inside the loader's switch, after the host's scene-loaded routine.
+    virtual engine::Routine OnSceneLoaded(Core::SceneDelegate* sceneDelegate, engine::JsonNode config) = 0;
+};
+
+// The scene audio that the loader mutes in playable scenes. Implemented by the scene audio
+// component; the loader keeps the first active one it finds when it is created.
+class ISceneAudio {
+public:
+    virtual ~ISceneAudio() = default;
+    virtual void MuteSound() = 0;
+    virtual void PlaySound() = 0;
+    virtual void OnSceneLoaded(InteractiveSystem* host, engine::JsonNode config) = 0;
+    virtual void OnSceneUnload() = 0;
+};
+
+// The plug-in root's exit dialog with its localisation table. `showDialog` may answer on the native
+// part's thread: the handler must not touch the world there.
+class ExitDialogProvider {
+public:
+    virtual ~ExitDialogProvider() = default;
+    // The localised text of key, or the fallback when the table has none.
+    virtual std::string GetText(const std::string& key, const std::string& fallback) = 0;
+    virtual void showDialog(const std::string& title, const std::string& message, std::vector<std::string> buttons,
+                            std::function<void(std::string)> onAnswer) = 0;
+
+    // Set by the plug-in root when it is created; null until then.
+    static ExitDialogProvider* Current();
+    static void Set(ExitDialogProvider* provider);
+};
+
+// The plug-in root's consent dialog.
+class ConsentProvider {
+public:
+    virtual ~ConsentProvider() = default;
+    virtual bool IsConsentAgreed() = 0;
+    virtual void showConsentDialog() = 0;
+
+    static ConsentProvider* Current();
+    static void Set(ConsentProvider* provider);
+};
+
+// The plug-in root's rate-us play timer; optional: the loader skips it silently.
+class RateUsTimerLink {
+public:
+    virtual ~RateUsTimerLink() = default;
+    virtual void StopTimer() = 0;
+    virtual void tryShowDialog() = 0;
+
+    static RateUsTimerLink* Current();
+    static void Set(RateUsTimerLink* timer);
+};
+
+// One engine log line per key for the whole run: a part a scene needs and does not have would
+// otherwise fill the log once a frame or once a scene change.
+void LogMissingOnce(const std::string& key, const std::string& line);
+// Tests start each case with a clean slate.
+void ResetMissingLogs();

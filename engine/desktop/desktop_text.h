@@ -1,0 +1,68 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include <SDL_rect.h>
+
+#include "engine/math/color.h"
+#include "engine/math/vector.h"
+#include "engine/ui/rich_text.h"
+
+struct SDL_Renderer;
+struct SDL_Texture;
+typedef struct _TTF_Font TTF_Font;
+
+namespace engine {
+
+// Text through SDL_ttf in DejaVu Sans (DejaVu Sans Bold for bold runs), each run at its own size.
+//
+// A run is rendered once in white and kept as a texture, tinted when drawn; runs not drawn for a
+// while are freed, so a counter that changes every frame does not pile up textures.
+class DesktopText {
+public:
+    static constexpr const char* REGULAR_FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    static constexpr const char* BOLD_FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+
+    explicit DesktopText(SDL_Renderer* renderer) : renderer(renderer) {}
+    ~DesktopText();
+    DesktopText(const DesktopText&) = delete;
+    DesktopText& operator=(const DesktopText&) = delete;
+
+    // Lays `runs` out in `box` (target pixels, y down) and draws them: lines from the top, the block
+    // and each line placed by `anchor` (fractions of the free space: x from the left, y from the
+    // top), run sizes times `pixelsPerUnit`, run colours times `tint`. No wrapping, no clipping.
+    void Draw(const std::vector<TextRun>& runs, SDL_FRect box, Vector2 anchor, float lineSpacing, float pixelsPerUnit,
+              Color tint);
+    void EndFrame();
+
+private:
+    struct Rendered {
+        SDL_Texture* texture = nullptr;
+        int width = 0;
+        int height = 0;
+        int lastUsed = 0;
+    };
+    struct Line {
+        std::size_t first = 0; // runs [first, last)
+        std::size_t last = 0;
+        float width = 0;
+        float height = 0;
+        float ascent = 0;
+    };
+
+    TTF_Font* Font(int pixels, bool bold);
+    const Rendered* Run(const std::string& text, int pixels, bool bold);
+    static int Pixels(float size, float pixelsPerUnit);
+
+    SDL_Renderer* renderer = nullptr;
+    std::unordered_map<int, TTF_Font*> fonts; // by pixels * 2 + bold; null: cannot be opened
+    std::unordered_map<std::string, Rendered> rendered;
+    std::vector<Line> lines;
+    std::string key;
+    int frame = 0;
+};
+
+} // namespace engine
