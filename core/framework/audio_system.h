@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/framework/scene_links.h"
 #include "engine/audio/audio.h"
 #include "engine/core/component.h"
 #include "engine/core/fields.h"
@@ -49,7 +50,7 @@ namespace Core::Systems {
 
 // The scene audio: one source that the scene loader mutes in playable scenes and unmutes elsewhere,
 // and a small keyed library of clips played over it.
-class IAudioSystem : public engine::Component {
+class IAudioSystem : public engine::Component, public ISceneAudio {
 public:
     static void Describe(engine::Fields<IAudioSystem>& f);
 
@@ -58,8 +59,8 @@ public:
     // Fades the source in over 1 s.
     void OnFirstFrame() override;
 
-    void MuteSound();
-    void PlaySound();
+    void MuteSound() override;
+    void PlaySound() override;
     // The first entry with that key, or null.
     const IAudioClip* GetIAudioClip(const std::string& key) const;
     // Layered over whatever plays, at the entry's volume; nothing for a key not in the library.
@@ -67,8 +68,8 @@ public:
     void PlayOneShot(std::shared_ptr<engine::AudioClip> clip, float volume);
 
     // The scene loader's calls around a scene change; it passes its delegate's host.
-    void OnSceneLoaded(InteractiveSystem* host, engine::JsonNode config);
-    void OnSceneUnload() {}
+    void OnSceneLoaded(InteractiveSystem* host, engine::JsonNode config) override;
+    void OnSceneUnload() override {}
 
     engine::Ref<engine::AudioSource> audioSource;
     std::vector<IAudioClip> library;

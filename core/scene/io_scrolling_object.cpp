@@ -3,6 +3,7 @@
 #include <cmath>
 #include <numeric>
 
+#include "core/framework/scene_builder.h"
 #include "core/scene/id.h"
 #include "core/scene/iinput_system.h"
 #include "core/scene/interactive_system.h"
@@ -28,7 +29,6 @@ constexpr float TRACK_FLICK_DISTANCE = 0.2f;
 constexpr float TRACK_FLICK_TIME = 0.3f;
 } // namespace
 
-std::function<ICharacterPaletteToggle*()> IOScrollingObject::characterPaletteLookup;
 std::map<std::string, float> IOScrollingObject::_camPositions;
 
 // ---------------------------------------------------------------- set-up
@@ -298,7 +298,8 @@ IObject* IOScrollingObject::OnPointerUp(Vector2 worldPoint, int pointer)
 bool IOScrollingObject::OnTap(Vector2, int)
 {
     // The palette is optional in a scene: without one the tap is consumed with no effect.
-    ICharacterPaletteToggle* palette = characterPaletteLookup ? characterPaletteLookup() : nullptr;
+    Core::Systems::SceneBuilder* loader = Core::Systems::SceneBuilder::Instance();
+    auto* palette = loader ? dynamic_cast<ICharacterPaletteToggle*>(loader->characterPalette.Get()) : nullptr;
     if (palette && palette->IsShowing())
         palette->TogglePalette();
     return true;

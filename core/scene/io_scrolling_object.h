@@ -1,7 +1,6 @@
 #pragma once
 
 #include <deque>
-#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -9,7 +8,9 @@
 #include "core/scene/iobject.h"
 #include "engine/core/routine.h"
 
-// What the camera scroller asks of the character palette: a tap on the background closes it.
+// What the camera scroller asks of the character palette, which it reaches through the scene
+// loader (`SceneBuilder::Instance()->characterPalette`): a tap on the background closes it. The
+// palette's component implements it; until then the lookup finds nothing and the tap closes nothing.
 class ICharacterPaletteToggle {
 public:
     virtual ~ICharacterPaletteToggle() = default;
@@ -36,9 +37,6 @@ public:
         f.Field("friction", &IOScrollingObject::friction);
     }
 
-    // How the scroller reaches the scene loader's character palette. Unset (or answering null) while
-    // there is no palette: a background tap then closes nothing.
-    static std::function<ICharacterPaletteToggle*()> characterPaletteLookup;
     // Camera x per scene key (scene name followed by the scene id) for the rest of the run; shared by
     // every scroller and never stored on disk.
     static std::map<std::string, float> _camPositions;

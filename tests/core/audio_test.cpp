@@ -1,5 +1,6 @@
 #include "core/framework/audio_system.h"
 #include "core/framework/background_sound.h"
+#include "core/framework/scene_builder.h"
 #include "engine/content/resources.h"
 #include "engine/content/standard_loaders.h"
 #include "engine/support/temp_content.h"
@@ -176,6 +177,11 @@ TEST_F(AudioTest, TheSceneAudioFadesInMutesAndLayersItsLibraryClips)
 
     audio->OnSceneLoaded(host, JsonNode::Object());
     EXPECT_EQ(audio->interactiveSystem.Get(), host);
+
+    // The scene loader keeps the scene audio it finds when it is made.
+    LogCapture quiet;
+    auto* loader = world.CreateObject("Loader")->AddComponent<Core::Systems::SceneBuilder>();
+    EXPECT_NE(dynamic_cast<IAudioSystem*>(loader->SoundSystem()), nullptr);
 }
 
 TEST_F(AudioTest, TheLibraryIsQuietForItsFirstTwoSeconds)

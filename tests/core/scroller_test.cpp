@@ -1,5 +1,6 @@
 #include <cmath>
 
+#include "core/framework/scene_builder.h"
 #include "scene_support.h"
 
 using namespace engine;
@@ -7,8 +8,8 @@ using namespace coretest;
 
 namespace {
 
-// A palette that the scroller's lookup finds.
-class FakePalette : public ICharacterPaletteToggle {
+// A palette component that the scene loader holds.
+class FakePalette : public Component, public ICharacterPaletteToggle {
 public:
     bool IsShowing() const override { return showing; }
     void TogglePalette() override
@@ -24,7 +25,6 @@ public:
 class ScrollerTest : public SceneTest {
 protected:
     ScrollerTest() { IOScrollingObject::_camPositions.clear(); }
-    ~ScrollerTest() override { IOScrollingObject::characterPaletteLookup = nullptr; }
 
     IOScrollingObject* Scroller() const { return host->ScrollingListner(); }
     float CameraX() const { return host->Camera()->transform().localPosition().x; }
@@ -354,24 +354,33 @@ TEST_F(ScrollerTest, ParallaxObjectsBelowTheHostMoveInProportionToTheirDepth)
 TEST_F(ScrollerTest, ABackgroundTapClosesAnOpenPaletteAndIsAlwaysConsumed)
 {
     struct Case {
-        bool palette; // the lookup finds one
+        bool loader;  // a scene loader exists
+        bool palette; // it holds a palette
         bool open;
     };
     BuildHost();
     Attach();
     Load();
     world.Step();
-    for (auto c : {Case{false, false}, Case{true, false}, Case{true, true}}) {
-        SCOPED_TRACE(std::to_string(c.palette) + " " + std::to_string(c.open));
-        FakePalette palette;
-        palette.showing = c.open;
-        IOScrollingObject::characterPaletteLookup = [&]() -> ICharacterPaletteToggle* { return c.palette ? &palette : nullptr; };
+    LogCapture quiet; // a loader without its asset loader says so
+    auto* loaderObject = world.CreateObject("Loader");
+    loaderObject->SetActive(false);
+    auto* loader = loaderObject->AddComponent<Core::Systems::SceneBuilder>();
+    auto* palette = world.CreateObject("Palette", loaderObject)->AddComponent<FakePalette>();
+    for (auto c : {Case{false, false, false}, Case{true, false, true}, Case{true, true, false}, Case{true, true, true}}) {
+        SCOPED_TRACE(std::to_string(c.loader) + " " + std::to_string(c.palette) + " " + std::to_string(c.open));
+        if (c.loader && !loaderObject->activeSelf())
+            loaderObject->SetActive(true);
+        ASSERT_EQ(Core::Systems::SceneBuilder::Instance() != nullptr, c.loader);
+        loader->characterPalette = c.palette ? palette : nullptr;
+        palette->showing = c.open;
+        palette->toggles = 0;
         AnalyticsCapture events;
         DownPx(0, {500, 500});
         UpPx(0, {500, 500});
-        EXPECT_FALSE(palette.showing);
-        EXPECT_EQ(palette.toggles, c.open ? 1 : 0);
-        EXPECT_EQ(events.Named("Tapped ").size(), 1u);
+        EXPECT_EQ(palette->toggles, c.palette && c.open ? 1 : 0);
+        EXPECT_EQ(palette->showing, c.open && !c.palette);
+        EXPECT_EQ(events.Named("Tapped ").size(), 1u) << "consumed in every case";
     }
 }
 
