@@ -1,9 +1,9 @@
 // The one registration list of every component type, by area.
 #include "app/registry.h"
-#include "core/framework/register_navigation.h"
 
 #include "app/demo_draggable.h"
-#include "app/demo_object.h"
+#include "app/demo_scene_link.h"
+#include "core/framework/register_navigation.h"
 #include "core/framework/register_storage.h"
 #include "core/register_core.h"
 #include "engine/animation/animator.h"
@@ -30,5 +30,5 @@ void RegisterEngineComponents()
 
     // Demo content.
     ComponentRegistry::Register<DemoDraggable>("DemoDraggable");
-    ComponentRegistry::Register<DemoObject>("DemoObject");
+    ComponentRegistry::Register<DemoSceneLink>("DemoSceneLink");
 }

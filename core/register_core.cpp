@@ -6,9 +6,16 @@
 #include "core/framework/sound_manager.h"
 #include "core/framework/state_manager.h"
 #include "core/scene/icombo_system.h"
+#include "core/scene/ie_boundaries.h"
+#include "core/scene/ie_ground.h"
+#include "core/scene/ie_ground_surface.h"
 #include "core/scene/ie_main_ground.h"
+#include "core/scene/ie_wall.h"
 #include "core/scene/interactive_system.h"
+#include "core/scene/io_delete.h"
 #include "core/scene/io_scrolling_object.h"
+#include "core/scene/io_simple.h"
+#include "core/scene/io_simple_tap.h"
 #include "core/scene/io_wrapper.h"
 #include "core/scene/trash_system.h"
 #include "engine/core/registry.h"
@@ -32,5 +39,14 @@ void RegisterCoreComponents()
     ComponentRegistry::Register<IOScrollingObject>("IOScrollingObject");
     ComponentRegistry::Register<IONoScrollingObject>("IONoScrollingObject");
     ComponentRegistry::Register<IEMainGround>("IEMainGround");
+    ComponentRegistry::Register<IEGroundSurface>("IEGroundSurface");
+    ComponentRegistry::Register<IEGround>("IEGround");
+    ComponentRegistry::Register<IECounterStandingSurface>("IECounterStandingSurface");
+    ComponentRegistry::Register<IEWall>("IEWall");
+    ComponentRegistry::Register<IEBoundaries>("IEBoundaries");
+    ComponentRegistry::Register<IOSimple>("IOSimple");
+    ComponentRegistry::Register<IOSimpleDrag>("IOSimpleDrag");
+    ComponentRegistry::Register<IOSimpleTap>("IOSimpleTap");
+    ComponentRegistry::Register<IODelete>("IODelete");
     ComponentRegistry::Register<IOWrapper>("IOWrapper");
 }

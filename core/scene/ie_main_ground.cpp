@@ -1,39 +1,52 @@
 #include "core/scene/ie_main_ground.h"
 
-#include "core/scene/id.h"
+#include <limits>
+
+#include "core/scene/interactive_system.h"
 #include "core/scene/iobject.h"
 #include "engine/physics/physics.h"
+#include "engine/render/camera.h"
 
 using namespace engine;
 
+namespace {
+constexpr float OPEN = std::numeric_limits<float>::infinity();
+// Below this squared length a correction counts as none.
+constexpr float NO_CORRECTION = 1e-10f;
+} // namespace
+
 void IEMainGround::Init()
 {
-    id = ID::GROUND;
-    BoxCollider2D* c = MainCollider();
-    if (depth <= 0)
-        depth = Top() - Bottom();
-    startZ = transform().position().z - depth;
-    if (c) {
-        c->SetSize({width, height});
-        c->SetOffset(Vector2::Zero());
-    }
+    IEGround::Init();
+    InteractiveSystem* host = GetISystem();
+    BoxCollider2D* scene = host ? host->GetComponent<BoxCollider2D>() : nullptr;
+    leftLimit = scene ? scene->bounds().min().x : -OPEN;
+    rightLimit = scene ? scene->bounds().max().x : OPEN;
+    Camera* camera = host ? host->Camera() : nullptr;
+    bottomLimit = camera ? camera->transform().position().y - camera->orthographicSize : -OPEN;
 }
 
-bool IEMainGround::OnHandleInteractee(IObject* interactee)
+bool IEMainGround::OnHandleInteractee(IObject* o)
 {
-    if (!interactee)
+    if (!o)
         return false;
-    if (interactee->Bottom() >= Bottom()) {
-        Vector3 p = interactee->Position();
-        interactee->SetPosition({p.x, p.y, GetZOrder(interactee->Bottom())});
+    IEGround::OnHandleInteractee(o);
+    Vector3 v = Vector3::Zero();
+    if (o->Bottom() < bottomLimit)
+        v = o->PositionAfterSettingBottom(bottomLimit);
+    // NOTE: the side corrections use half the width from the limit and ignore the collider's
+    // offset; a y of exactly 0 counts as "no bottom correction".
+    if (o->Left() < leftLimit) {
+        v.x = leftLimit + o->Width() / 2;
+        if (v.y == 0)
+            v.y = o->Position().y;
+    } else if (o->Right() > rightLimit) {
+        v.x = rightLimit - o->Width() / 2;
+        if (v.y == 0)
+            v.y = o->Position().y;
     }
+    if (v.SqrMagnitude() < NO_CORRECTION)
+        return true;
+    o->MoveTo({v.x, v.y, GetZOrder(o->Bottom())});
     return true;
-}
-
-float IEMainGround::GetZOrder(float bottom) const
-{
-    // A ground without height has no depth range: everything sits at its front.
-    if (height == 0)
-        return startZ;
-    return startZ + depth * ((bottom - Bottom()) / height);
 }

@@ -1,32 +1,24 @@
 #pragma once
 
-#include "core/scene/ientity.h"
+#include "core/scene/ie_ground.h"
 
-// The scene's main ground: the last resort of every drop and the depth reference of the scene.
-// Depth model: an object whose bottom is at the ground's lower edge gets z = startZ, and each unit
-// higher adds depth / height (farther away).
-//
-// TODO(placement surfaces): the next issue re-bases this on IEGround / IEGroundSurface and adds the
-// clamp into the scene (leftLimit, rightLimit, bottomLimit). What stands here is the ground's own
-// Init and depth rule, which the host's sorting and the drop resolution use.
-class IEMainGround : public IEntity {
+// The scene's main ground: the last resort of every drop and the depth reference of the scene. It
+// sets the depth as any ground does, then keeps the object inside the host's collider and above the
+// bottom of the view; it always takes the object.
+class IEMainGround : public IEGround {
 public:
     template <class T>
     static void Describe(engine::Fields<T>& f)
     {
-        IEntity::Describe(f);
-        f.Field("width", &IEMainGround::width);
-        f.Field("height", &IEMainGround::height);
-        f.Field("depth", &IEMainGround::depth);
+        IEGround::Describe(f);
     }
 
+    // The limits come from the host's box collider (left, right) and from the camera's starting
+    // height (bottom of the view). A host without either leaves that side open.
     void Init() override;
-    // Sets the object's z from its bottom (x and y unchanged); always takes it.
     bool OnHandleInteractee(IObject* interactee) override;
-    float GetZOrder(float bottom) const;
 
-    float width = 50;
-    float height = 50;
-    float depth = 50;
-    float startZ = 0;
+    float leftLimit = 0;
+    float rightLimit = 0;
+    float bottomLimit = 0;
 };

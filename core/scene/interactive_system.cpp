@@ -243,6 +243,8 @@ Routine InteractiveSystem::ReleaseAll()
 }
 
 Routine InteractiveSystem::LoadAll() { co_return; }
+// NOTE: stands in until the arrangement file lands; its definition replaces this one.
+IObject* InteractiveSystem::GenerateIObject(JsonNode) { return nullptr; }
 
 void InteractiveSystem::OnSceneUnload()
 {

@@ -81,6 +81,10 @@ public:
 
     // TODO(arrangement file): reads "<sceneId>.json" and rebuilds the saved objects; nothing yet.
     virtual engine::Routine LoadAll();
+    // TODO(arrangement file): one saved object from its template guid, at its saved place, under the
+    // host, registered and released; receivers re-create their saved children through it. Answers
+    // none until then.
+    IObject* GenerateIObject(engine::JsonNode item);
 
     bool IsPlayMode() const;
     bool IsCreateMode() const;

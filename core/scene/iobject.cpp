@@ -1,6 +1,8 @@
 #include "core/scene/iobject.h"
 
 #include <algorithm>
+#include <cmath>
+#include <vector>
 
 #include "core/framework/extensions.h"
 #include "core/framework/sound_manager.h"
@@ -16,6 +18,7 @@
 #include "engine/core/time.h"
 #include "engine/core/world.h"
 #include "engine/render/particle_system.h"
+#include "engine/render/sprite_renderer.h"
 
 using namespace engine;
 using Library::Extensions::Collider2DExtension;
@@ -31,6 +34,8 @@ constexpr float LIFT_HEIGHT = 1.5f;  // world units
 constexpr float LIFT_STEP = 0.1f;
 constexpr float AUTO_SCROLL_FOLLOW = 0.3f;
 constexpr float GROUND_HIT_PROGRESS = 0.36363637f; // 4/11 of the way: where a bounce-out first lands
+constexpr float FALL_THRESHOLD = 2;  // world units: farther than this a drop falls, nearer it glides
+constexpr float FALL_STEP = 0.04f;
 } // namespace
 
 // ---------------------------------------------------------------- transform
@@ -311,9 +316,34 @@ IObject* IObject::OnPointerUp(Vector2, int pointerId)
 
 Routine IObject::ResetPosition(float seconds)
 {
-    // TODO(object motion): hides the object, puts it back at StartPosition and releases it there
-    // after `seconds`. Until then only the wait.
+    if (isStatic) {
+        co_await NextFrame{};
+        co_return;
+    }
+    // Only the renderers hidden here are shown again: one the object keeps hidden stays so.
+    std::vector<Ref<SpriteRenderer>> hidden;
+    for (SpriteRenderer* r : GetComponentsInChildren<SpriteRenderer>(Inactive::Include))
+        if (r->enabled()) {
+            r->SetEnabled(false);
+            hidden.emplace_back(r);
+        }
+    Ref<Collider2D> touch = TouchCollider();
+    Ref<BoxCollider2D> main = MainCollider();
+    if (touch)
+        touch->SetEnabled(false);
+    if (main)
+        main->SetEnabled(false);
+    SetPosition(StartPosition);
     co_await Seconds{seconds};
+    for (auto& r : hidden)
+        if (r)
+            r->SetEnabled(true);
+    if (touch)
+        touch->SetEnabled(true);
+    if (main)
+        main->SetEnabled(true);
+    SetParent(nullptr);
+    OnReleased();
 }
 
 void IObject::OnMoved(Vector2)
@@ -443,9 +473,11 @@ Routine IObject::MoveRoutine(Vector3 target, std::optional<Library::LerpFunction
             PlayGroundHitSound();
             groundHit = false;
         } else if (alpha >= 1) {
+            // NOTE: cleared before the callback, which may start the next move: its handle must
+            // survive so that a pick-up can still stop it.
+            moveCoroutine = {};
             if (profile && profile->OnFinish)
                 profile->OnFinish(this);
-            moveCoroutine = {};
             co_return;
         }
         if (wait)
@@ -454,6 +486,62 @@ Routine IObject::MoveRoutine(Vector3 target, std::optional<Library::LerpFunction
             co_await NextFrame{};
         alpha += step;
     }
+}
+
+void IObject::DropTo(float bottom, float z)
+{
+    Vector3 target = PositionAfterSettingBottom(bottom);
+    Vector3 p = Position();
+    if (std::abs(p.y - target.y) <= FALL_THRESHOLD) {
+        MoveTo({target.x, target.y, z});
+        return;
+    }
+    // The running move goes first: a fall started beside it would fight it for the position, and
+    // its handle would be lost, so a later pick-up could not stop the fall.
+    StopCoroutine(moveCoroutine);
+    moveCoroutine = {};
+    if (!isActiveAndEnabled()) {
+        SetPosition({target.x, target.y, z});
+        return;
+    }
+    moveCoroutine = StartCoroutine(FallFromAbove({target.x, target.y, z}));
+}
+
+Routine IObject::FallFromAbove(Vector3 target)
+{
+    Vector3 start = Position();
+    bool groundHit = true;
+    bool first = true;
+    // Float steps on purpose: 25 additions of 0.04 reach 1 exactly (after the clamp), 26 frames.
+    float value = 0;
+    for (;;) {
+        if (!first && groundHit && value > 0.5f) {
+            PlayGroundHitSound();
+            groundHit = false;
+        }
+        first = false;
+        float x = EaseOutSingleBounce(start.x, target.x, value < 0.5f ? value : 1.f);
+        float y = EaseOutSingleBounce(start.y, target.y, value);
+        SetPosition({x, y, target.z});
+        if (value == 1.f)
+            co_return;
+        value = std::min(1.f, value + FALL_STEP);
+        co_await NextFrame{};
+    }
+}
+
+float IObject::EaseOutSingleBounce(float start, float end, float value)
+{
+    float d = end - start;
+    // Falling (d below 0) hops back up; rising hops back down.
+    float sign = -d >= 0 ? 1.f : -1.f;
+    if (value < 0.5f) {
+        float t = 2 * value;
+        return start + d * t * t;
+    }
+    if (value < 0.75f)
+        return end + sign * Easing::EaseOutQuad(0, 1, (value - 0.5f) * 4);
+    return end + sign * Easing::EaseInQuad(1, 0, (value - 0.75f) * 4);
 }
 
 Routine IObject::Elevate()

@@ -87,10 +87,19 @@ public:
     CastedInteractors GetCastedInteractors();
 
     // ---- motion
-    // TODO(object motion): DropTo, FallFromAbove, EaseOutSingleBounce and ResetPosition come with the
-    // next issue; the lift, the animated move and the animator switch-off stand here because picking
-    // up and create mode need them now.
+    // An animated move to the target, world or local; a new move stops the running one. An object
+    // that cannot run routines (inactive or disabled) is put there at once and no callback runs.
     void MoveTo(engine::Vector3 target, std::optional<Library::LerpFunction> profile = std::nullopt, bool local = false);
+    // Puts the bottom at `bottom` (world) at depth z: a fall with a bounce when the object is more
+    // than 2 units above or below, else a linear glide.
+    void DropTo(float bottom, float z);
+    // The fall with one bounce of 1 unit: 26 frames at 0.04 progress each.
+    engine::Routine FallFromAbove(engine::Vector3 target);
+    // The fall's curve: a quadratic ease-in over the first half, then a hop of 1 world unit back
+    // towards the start and down again onto the end.
+    static float EaseOutSingleBounce(float start, float end, float value);
+    // The lift of a picked-up object: 0.2 s after the pick-up the finger offset rises 1.5 units over
+    // 11 frames.
     engine::Routine Elevate();
     engine::Routine DisableAnimator(engine::Animator* animator);
 

@@ -270,7 +270,9 @@ TEST_F(ContentTest, TruncatedAndCorruptedDemoSceneNeverCrash)
     const int lines = 1 + static_cast<int>(std::count(demo.begin(), demo.end(), '\n'));
     const size_t lastBrace = demo.rfind('}');
 
-    for (size_t cut = 0; cut < demo.size(); cut += 5) {
+    // About 700 cuts whatever the size of the demo: every cut parses up to the whole file.
+    const size_t stride = std::max<size_t>(5, demo.size() / 700);
+    for (size_t cut = 0; cut < demo.size(); cut += stride) {
         SceneFileContent r = SceneFile::Parse(std::string_view(demo).substr(0, cut), "Demo.json");
         if (cut <= lastBrace) {
             ASSERT_TRUE(r.error) << "cut at " << cut;

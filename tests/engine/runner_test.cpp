@@ -213,15 +213,16 @@ TEST_F(RunnerTest, ScriptedDragMovesTheDemoObjectAndTheDumpShowsIt)
 {
     // The real demo content, the real input feed and camera conversion.
     auto dumpFile = content.path() / "dump.json";
-    // The ball follows the finger over some frames and rises 1.5 above it once lifted.
+    // The ball follows the finger, rises 1.5 above it once lifted, and let go on the wall it falls
+    // to the wall's foot (y -2, z 0) with one bounce.
     content.Write("drag.json", R"([{"frame": 2, "type": "down", "pointer": 0, "x": -3, "y": -1.5},
         {"frame": 3, "type": "drag", "pointer": 0, "x": -1, "y": 0},
         {"frame": 4, "type": "drag", "pointer": 0, "x": 1, "y": 1},
         {"frame": 60, "type": "up", "pointer": 0, "x": 1, "y": 1}])");
     RunnerOptions o;
     RunnerError error;
-    auto parsed = ParseRunnerOptions({"--content", std::string(PLIMBO_SOURCE_DIR) + "/content", "--data",
-                                      (content.path() / "data").string(), "--frames", "62", "--script",
+    auto parsed = ParseRunnerOptions({"--content", std::string(PLIMBO_SOURCE_DIR) + "/content", "--scene", "Demo", "--data",
+                                      (content.path() / "data").string(), "--frames", "100", "--script",
                                       (content.path() / "drag.json").string(), "--dump", dumpFile.string()},
                                      &error);
     ASSERT_TRUE(parsed) << error.Line();
@@ -235,7 +236,8 @@ TEST_F(RunnerTest, ScriptedDragMovesTheDemoObjectAndTheDumpShowsIt)
             ball = &o2;
     ASSERT_NE(ball, nullptr);
     EXPECT_NEAR((*ball)["position"][0].get<float>(), 1.f, 1e-3f);
-    EXPECT_NEAR((*ball)["position"][1].get<float>(), 2.5f, 1e-3f);
+    EXPECT_NEAR((*ball)["position"][1].get<float>(), -1.5f, 1e-3f);
+    EXPECT_NEAR((*ball)["position"][2].get<float>(), 0.f, 1e-3f);
 }
 
 TEST_F(RunnerTest, DumpHoldsEveryLoadedSceneWithObjectsAndFields)
@@ -357,7 +359,7 @@ TEST(DemoContentTest, TheDemoSceneRunsAndDumps)
     TempContent out;
     auto dumpFile = out.path() / "demo.json";
     RunnerError error;
-    auto o = ParseRunnerOptions({"--headless", "--content", std::string(PLIMBO_SOURCE_DIR) + "/content", "--frames", "3",
+    auto o = ParseRunnerOptions({"--headless", "--content", std::string(PLIMBO_SOURCE_DIR) + "/content", "--scene", "Demo", "--frames", "3",
                                  "--dump", dumpFile.string()},
                                 &error);
     ASSERT_TRUE(o);
@@ -370,9 +372,12 @@ TEST(DemoContentTest, TheDemoSceneRunsAndDumps)
     std::vector<std::string> draggable;
     for (const auto& obj : d["scenes"][0]["objects"])
         for (const auto& c : obj["components"])
-            if (c["type"] == "DemoObject")
+            if (c["type"] == "IOSimple" || c["type"] == "IOSimpleTap" || c["type"] == "IOSimpleDrag")
                 draggable.push_back(obj["path"]);
-    EXPECT_EQ(draggable, (std::vector<std::string>{"Playroom/Ball", "Playroom/Block", "Playroom/Cushion"}));
+    EXPECT_EQ(draggable, (std::vector<std::string>{"Playroom/Table/TableTop/Lamp", "Playroom/Table/TableTop/Cup",
+                                                   "Playroom/Shelf/ShelfTop/Radio", "Playroom/Shelf/ShelfTop/Book",
+                                                   "Playroom/Ball", "Playroom/Block", "Playroom/Cushion", "Playroom/Duck",
+                                                   "Playroom/Stool"}));
     EXPECT_NE(runner.world().FindWithTag("MainCamera"), nullptr);
 }
 
