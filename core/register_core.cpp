@@ -3,6 +3,7 @@
 #include "core/framework/audio_system.h"
 #include "core/framework/background_sound.h"
 #include "core/framework/markers.h"
+#include "core/framework/music_system.h"
 #include "core/framework/sound_manager.h"
 #include "core/framework/state_manager.h"
 #include "core/scene/icombo_system.h"
@@ -29,6 +30,7 @@ void RegisterCoreComponents()
     ComponentRegistry::Register<FadeOutSound>("FadeOutSound");
     ComponentRegistry::Register<BackGroundSoundPlayer>("BackGroundSoundPlayer");
     ComponentRegistry::Register<BackgroundSound_>("BackgroundSound_");
+    ComponentRegistry::Register<MusicSystem>("MusicSystem");
     ComponentRegistry::Register<Core::StateManagement::StateManager>("StateManager");
     ComponentRegistry::Register<Core::StateManagement::IState>("IState");
     ComponentRegistry::Register<IEntity>("IEntity");

@@ -1,7 +1,10 @@
 #include "core/framework/audio_system.h"
 #include "core/framework/background_sound.h"
+#include "core/framework/music_system.h"
 #include "core/framework/scene_builder.h"
+#include "engine/animation/animator.h"
 #include "engine/content/resources.h"
+#include "engine/render/sprite_renderer.h"
 #include "engine/content/standard_loaders.h"
 #include "engine/support/temp_content.h"
 #include "scene_support.h"
@@ -308,6 +311,104 @@ TEST_F(AudioTest, WithoutItsTemplateTheMusicPlayerIsLoggedAndStillWorks)
     auto day = Resources::Load<AudioClip>("Music/Day");
     player->setClip(day, 1);
     EXPECT_TRUE(BackGroundSoundPlayer::audioSource->isPlaying());
+}
+
+// A music toy on a static tap object: a body that shows the track, a music child, sparkles and an
+// animator with the two states the toy plays.
+class MusicTest : public AudioTest {
+protected:
+    MusicSystem* BuildRadio(int sprites, int clips)
+    {
+        BuildHost();
+        radio = Add<MusicSystem>("Radio", {0, 3, 0}, {2, 2});
+        radio->isStatic = true;
+        body = Child(radio->object(), "Body", {0, 0, 0})->AddComponent<SpriteRenderer>();
+        auto* musicObject = Child(radio->object(), "Music", {0, 0, 0});
+        music = musicObject->AddComponent<AudioSource>();
+        music->SetPlayOnAwake(false);
+        sparkles = Child(radio->object(), "Sparkles", {0, 0, 0});
+        animator = radio->object()->AddComponent<Animator>();
+        animator->SetController(AnimatorController::FromJson(R"({"layers": [{"name": "Base", "defaultState": "anim0",
+            "states": [{"name": "anim0", "length": 1}, {"name": "idle", "length": 1}]}]})", "radio"));
+        radio->body = body->object();
+        radio->music = musicObject;
+        radio->particals = sparkles;
+        for (int i = 0; i < sprites; ++i)
+            radio->sp.push_back(Sprite::CreateRectangle({1, 1}, Color::White()));
+        for (int i = 0; i < clips; ++i)
+            radio->audios.push_back(AudioClip::WithLength("track " + std::to_string(i), 20));
+        Attach();
+        Load();
+        return radio;
+    }
+    // A tap on the toy through the dispatcher, then the busy wait and a frame more.
+    void TapAndWait()
+    {
+        Down(0, {0, 3});
+        Up(0, {0, 3});
+        for (int i = 0; i < 41; ++i)
+            world.Step();
+    }
+
+    LogCapture log;
+    MusicSystem* radio = nullptr;
+    SpriteRenderer* body = nullptr;
+    AudioSource* music = nullptr;
+    SceneObject* sparkles = nullptr;
+    Animator* animator = nullptr;
+};
+
+TEST_F(MusicTest, FourTracksCycleWithTheFourthSilentAndTapsAreIgnoredWhileBusy)
+{
+    BuildRadio(4, 4);
+    EXPECT_EQ(body->sprite, radio->sp[0]);
+    EXPECT_EQ(music->clip(), radio->audios[0]);
+    EXPECT_TRUE(music->isPlaying());
+    struct Step {
+        int track;
+        bool silent;
+    };
+    for (auto expected : {Step{1, false}, Step{2, false}, Step{3, true}, Step{0, false}}) {
+        SCOPED_TRACE(expected.track);
+        Down(0, {0, 3});
+        Up(0, {0, 3});
+        EXPECT_FALSE(radio->TouchCollider()->enabled()) << "busy";
+        world.Step();
+        Down(0, {0, 3});
+        Up(0, {0, 3}); // reaches the scroller: the toy's touch collider is off
+        for (int i = 0; i < 40; ++i)
+            world.Step();
+        EXPECT_TRUE(radio->TouchCollider()->enabled());
+        EXPECT_EQ(radio->index, expected.track);
+        EXPECT_EQ(body->sprite, radio->sp[static_cast<size_t>(expected.track)]);
+        EXPECT_EQ(music->clip(), radio->audios[static_cast<size_t>(expected.track)]);
+        EXPECT_TRUE(music->isPlaying());
+        EXPECT_EQ(music->mute(), expected.silent);
+        EXPECT_EQ(sparkles->activeSelf(), !expected.silent);
+        EXPECT_TRUE(animator->IsInState(expected.silent ? "idle" : "anim0"));
+    }
+}
+
+TEST_F(MusicTest, ATrackMissingFromOneListIsLoggedAndTheOtherListStillPlays)
+{
+    BuildRadio(4, 2);
+    TapAndWait();
+    EXPECT_EQ(music->clip(), radio->audios[1]);
+    TapAndWait();
+    EXPECT_EQ(radio->index, 2);
+    EXPECT_EQ(body->sprite, radio->sp[2]);
+    EXPECT_EQ(music->clip(), radio->audios[1]) << "the clip of the last track that had one";
+    EXPECT_TRUE(log.Contains("'Radio' has no clip for track 2"));
+
+    // No sprites at all: every track is track 0, logged, and the clips still play.
+    world.Destroy(hostObject);
+    world.Step();
+    BuildRadio(0, 2);
+    EXPECT_TRUE(log.Contains("'Radio' has no sprite for track 0"));
+    EXPECT_EQ(music->clip(), radio->audios[0]);
+    TapAndWait();
+    EXPECT_EQ(radio->index, 0);
+    EXPECT_TRUE(music->isPlaying());
 }
 
 } // namespace
