@@ -1,6 +1,9 @@
 #include "core/register_core.h"
 
+#include "core/framework/audio_system.h"
+#include "core/framework/background_sound.h"
 #include "core/framework/markers.h"
+#include "core/framework/music_system.h"
 #include "core/framework/sound_manager.h"
 #include "core/framework/state_manager.h"
 #include "core/scene/children_serializer.h"
@@ -24,6 +27,11 @@ void RegisterCoreComponents()
     using engine::ComponentRegistry;
     ComponentRegistry::Register<Core::DebugBehaviour>("DebugBehaviour");
     ComponentRegistry::Register<Core::Systems::SoundManager>("SoundManager");
+    ComponentRegistry::Register<Core::Systems::IAudioSystem>("IAudioSystem");
+    ComponentRegistry::Register<FadeOutSound>("FadeOutSound");
+    ComponentRegistry::Register<BackGroundSoundPlayer>("BackGroundSoundPlayer");
+    ComponentRegistry::Register<BackgroundSound_>("BackgroundSound_");
+    ComponentRegistry::Register<MusicSystem>("MusicSystem");
     ComponentRegistry::Register<Core::StateManagement::StateManager>("StateManager");
     ComponentRegistry::Register<Core::StateManagement::IState>("IState");
     ComponentRegistry::Register<IEntity>("IEntity");
@@ -32,6 +40,7 @@ void RegisterCoreComponents()
     ComponentRegistry::Register<TrashSystem>("TrashSystem");
     ComponentRegistry::Register<IComboSystem>("IComboSystem");
     ComponentRegistry::Register<IOScrollingObject>("IOScrollingObject");
+    ComponentRegistry::Register<IONoScrollingObject>("IONoScrollingObject");
     ComponentRegistry::Register<IEMainGround>("IEMainGround");
     ComponentRegistry::Register<IEGroundSurface>("IEGroundSurface");
     ComponentRegistry::Register<IEGround>("IEGround");

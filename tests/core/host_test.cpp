@@ -58,7 +58,8 @@ TEST_F(HostTest, WithoutModeNeitherModeInitRunsAndTheCameraFollowsTheScroller)
     EXPECT_EQ(host->iSystemHander(), nullptr);
     world.Step();
     world.Step();
-    EXPECT_EQ(host->Camera()->transform().localPosition(), (Vector3{0, 0, -50}));
+    // A first visit: the scroller's left limit, the host's left edge plus half the view (-20 + 5).
+    EXPECT_EQ(host->Camera()->transform().localPosition(), (Vector3{-15, 0, -50}));
 }
 
 TEST_F(HostTest, AnInitThatThrowsIsLoggedAndTheObjectStaysUpdatedAndTouchable)

@@ -63,6 +63,8 @@ TEST_F(ObjectTest, CollidersAreMadeFromTheMainColliderOnFirstUse)
 TEST_F(ObjectTest, PickingUpLiftsUnderTheHostAndFollowsTheFinger)
 {
     BuildHost();
+    // A scene as wide as the view: the camera stays at 0 and a finger off centre scrolls nothing.
+    hostObject->GetComponent<BoxCollider2D>()->SetSize({10, 20});
     auto* shelf = Add<TestEntity>("Shelf", {0, 0, 3}, {6, 2});
     shelf->takes = true;
     auto* cup = Add<TestObject>("Cup", {1, 0, 0});

@@ -268,8 +268,13 @@ protected:
         host->StartCoroutine(host->OnSceneLoaded(config));
     }
 
+    // Through the host's camera where it stands now (the scroller moves it), as the dispatcher reads it.
     engine::Vector2 Screen(engine::Vector2 worldPoint) const
     {
+        if (engine::Camera* cam = host ? host->Camera() : nullptr) {
+            engine::Vector3 s = cam->WorldToScreenPoint({worldPoint.x, worldPoint.y, 0});
+            return {s.x, s.y};
+        }
         return {worldPoint.x * PIXELS_PER_UNIT + 500, worldPoint.y * PIXELS_PER_UNIT + 500};
     }
 

@@ -1,0 +1,73 @@
+#include "core/framework/background_sound.h"
+
+#include "engine/content/resources.h"
+#include "engine/core/log.h"
+#include "engine/core/time.h"
+#include "engine/core/world.h"
+
+using namespace engine;
+
+Ref<BackGroundSoundPlayer> BackGroundSoundPlayer::_instance;
+Ref<AudioSource> BackGroundSoundPlayer::audioSource;
+
+BackGroundSoundPlayer* BackGroundSoundPlayer::Instance()
+{
+    if (_instance)
+        return _instance.Get();
+    World& world = World::Current();
+    SceneObject* made = nullptr;
+    if (auto t = Resources::Load<Template>(TEMPLATE_PATH)) {
+        made = world.Instantiate(*t);
+    } else {
+        Log::Error(std::string(TEMPLATE_PATH) + " not found; the music player is made without it");
+        made = world.CreateObject("BackgroundSoundPlayer");
+    }
+    // A template without the player (or none at all) still gives a working one.
+    if (!_instance && made)
+        made->AddComponent<BackGroundSoundPlayer>();
+    return _instance.Get();
+}
+
+void BackGroundSoundPlayer::OnCreated()
+{
+    Time::SetTargetFrameRate(60);
+    if (_instance && _instance.Get() != this) {
+        World::Current().Destroy(this);
+        return;
+    }
+    _instance = this;
+    // NOTE: a player placed in a scene (not made from the template) needs its source too, or
+    // every scene's music would be dropped.
+    AudioSource* source = GetComponent<AudioSource>();
+    if (!source) {
+        source = gameObject().AddComponent<AudioSource>();
+        source->SetLoop(true);
+    }
+    audioSource = source;
+    World::Current().DontDestroyOnLoad(object());
+}
+
+void BackGroundSoundPlayer::setClip(std::shared_ptr<AudioClip> clip, float volume)
+{
+    if (!audioSource)
+        return;
+    if (audioSource->clip() != clip) {
+        // Changing the clip stops the old music; the new one has to be started.
+        audioSource->SetClip(clip);
+        if (clip)
+            audioSource->Play();
+    }
+    audioSource->SetVolume(volume);
+}
+
+void BackgroundSound_::Describe(Fields<BackgroundSound_>& f)
+{
+    f.Field("backgroundSoundClip", &BackgroundSound_::backgroundSoundClip);
+    f.Field("volume", &BackgroundSound_::volume);
+}
+
+void BackgroundSound_::OnCreated()
+{
+    if (BackGroundSoundPlayer* player = BackGroundSoundPlayer::Instance())
+        player->setClip(backgroundSoundClip, volume);
+}
