@@ -492,18 +492,23 @@ TEST_F(ArrangementTest, CreateModeWritesNothing)
 TEST_F(ArrangementTest, TheModeHandlersLiftTheCameraByTheirPalette)
 {
     // Play mode without a palette keeps the host's camera y; with one, the scroller's y plus its lift.
+    // x is the scroller's own (the camera starts at the scene's left limit), so only y and z count.
+    auto cameraYZ = [&] {
+        Vector3 p = host->Camera()->transform().localPosition();
+        return Vector2{p.y, p.z};
+    };
     BuildHost();
     Attach();
     Load(Config(R"({"playMode": true})"));
     host->cameraPosition.y = 3;
     world.Step();
-    EXPECT_EQ(host->Camera()->transform().localPosition(), (Vector3{0, 3, -50}));
+    EXPECT_EQ(cameraYZ(), (Vector2{3, -50}));
     auto* palette = Child(nullptr, "Palette", {0, 0, 0})->AddComponent<TestPalette>();
     palette->offset = 2;
     host->gameplay.SetCharacterPalette(nullptr, palette);
     EXPECT_TRUE(host->gameplay.paletteObjects.empty());
     world.Step();
-    EXPECT_EQ(host->Camera()->transform().localPosition(), (Vector3{0, 2, -50}));
+    EXPECT_EQ(cameraYZ(), (Vector2{2, -50}));
     EXPECT_GT(palette->updates, 0);
 
     // Create mode: the strip goes under the camera where it was, is bound, and lifts the camera.
@@ -519,7 +524,7 @@ TEST_F(ArrangementTest, TheModeHandlersLiftTheCameraByTheirPalette)
     EXPECT_EQ(strip->Position(), (Vector3{1, -4, 0}));
     EXPECT_EQ(strip->boundTo, host);
     world.Step();
-    EXPECT_EQ(host->Camera()->transform().localPosition(), (Vector3{0, 1.5f, -50}));
+    EXPECT_EQ(cameraYZ(), (Vector2{1.5f, -50}));
 }
 
 TEST_F(ArrangementTest, TheStripIsASceneSettingOfTheHost)
