@@ -1,0 +1,81 @@
+// The demo game end to end: the runner on the real content with the demo script enters the room
+// from the first scene, puts the ball on the table, goes back and enters again.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <unistd.h>
+
+#include "app/registry.h"
+#include "core/framework/game_manager_2.h"
+#include "engine/core/log.h"
+#include "engine/headless/runner.h"
+
+namespace {
+
+using nlohmann::json;
+
+json ReadJson(const std::filesystem::path& p)
+{
+    std::ifstream in(p);
+    return json::parse(in);
+}
+
+const json* FindObject(const json& dump, const std::string& path)
+{
+    for (const auto& s : dump["scenes"])
+        for (const auto& o : s["objects"])
+            if (o["path"] == path)
+                return &o;
+    return nullptr;
+}
+
+TEST(DemoGameTest, TheScriptedVisitIsSavedAndRebuilt)
+{
+    RegisterEngineComponents();
+    engine::Runner::SetSceneEntry(&Core::GameManager_2::EnterFirstScene);
+    auto root = std::filesystem::temp_directory_path() / ("plimbo_demo_game_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(root);
+    std::string content = std::string(PLIMBO_SOURCE_DIR) + "/content";
+    engine::RunnerError error;
+    auto options = engine::ParseRunnerOptions({"--headless", "--content", content, "--data", (root / "data").string(),
+                                               "--frames", "480", "--script", content + "/Scripts/demo.json",
+                                               "--dump", (root / "dump.json").string()},
+                                              &error);
+    ASSERT_TRUE(options) << error.Line();
+    {
+        engine::LogCapture quiet;
+        engine::Runner runner(std::move(*options));
+        std::ostringstream err;
+        ASSERT_EQ(runner.RunHeadless(err), 0) << err.str();
+    }
+
+    // Leaving the room wrote its arrangement, with the ball where the finger put it, on the table.
+    json saved = ReadJson(root / "data" / "Storage" / "Room.json");
+    const json* ball = nullptr;
+    for (const auto& item : saved["items"])
+        if (item["guid"] == "room-ball")
+            ball = &item;
+    ASSERT_NE(ball, nullptr);
+    EXPECT_NEAR((*ball)["pos"][0].get<float>(), 3.5f, 0.05f);
+    EXPECT_NEAR((*ball)["pos"][1].get<float>(), 0.f, 0.05f);
+    EXPECT_EQ(saved["items"].size(), 8u);
+
+    // Entering again rebuilt the room from that file: the ball is on the table, once.
+    json dump = ReadJson(root / "dump.json");
+    EXPECT_EQ(dump["activeScene"], "Room");
+    const json* rebuilt = FindObject(dump, "Playroom/Ball");
+    ASSERT_NE(rebuilt, nullptr);
+    EXPECT_NEAR((*rebuilt)["position"][0].get<float>(), 3.5f, 0.05f);
+    EXPECT_NEAR((*rebuilt)["position"][1].get<float>(), 0.f, 0.05f);
+    int balls = 0;
+    for (const auto& s : dump["scenes"])
+        for (const auto& o : s["objects"])
+            balls += o["name"] == "Ball";
+    EXPECT_EQ(balls, 1);
+    std::filesystem::remove_all(root);
+}
+
+} // namespace
