@@ -36,23 +36,8 @@ std::string WithSlash(std::string folder)
     return folder;
 }
 
-// Absolute, normalised, links in the existing part resolved; the path need not exist.
-fs::path Normal(const std::string& p)
-{
-    std::error_code ec;
-    fs::path out = fs::weakly_canonical(fs::absolute(p, ec), ec);
-    if (ec)
-        out = fs::absolute(p, ec).lexically_normal();
-    if (!out.empty() && !out.has_filename())
-        out = out.parent_path();
-    return out;
-}
-
-bool IsWithin(const fs::path& inner, const fs::path& outer)
-{
-    auto [o, i] = std::mismatch(outer.begin(), outer.end(), inner.begin(), inner.end());
-    return o == outer.end();
-}
+fs::path Normal(const std::string& p) { return engine::Files::NormalPath(p); }
+bool IsWithin(const fs::path& inner, const fs::path& outer) { return engine::Files::IsWithin(inner, outer); }
 
 void Refuse(const std::string& name, const std::string& why)
 {

@@ -42,25 +42,8 @@ std::string& StreamingPath()
     return path;
 }
 
-// Absolute and normalised without needing the path to exist (symlinks in the existing part are
-// resolved, so a link into the streaming folder is caught too).
-fs::path Normal(const std::string& p)
-{
-    std::error_code ec;
-    fs::path out = fs::weakly_canonical(fs::absolute(p, ec), ec);
-    if (ec)
-        out = fs::absolute(p, ec).lexically_normal();
-    // "a/b/" and "a/b" must compare alike.
-    if (!out.empty() && !out.has_filename())
-        out = out.parent_path();
-    return out;
-}
-
-bool IsWithin(const fs::path& inner, const fs::path& outer)
-{
-    auto [o, i] = std::mismatch(outer.begin(), outer.end(), inner.begin(), inner.end());
-    return o == outer.end();
-}
+fs::path Normal(const std::string& p) { return Files::NormalPath(p); }
+bool IsWithin(const fs::path& inner, const fs::path& outer) { return Files::IsWithin(inner, outer); }
 
 // A write or delete at `path` would change the streaming folder's contents.
 bool Refused(const std::string& path, const char* operation)
@@ -294,6 +277,23 @@ std::string Files::Combine(std::string_view a, std::string_view b)
     if (b.empty())
         return std::string(a);
     return (fs::path(a) / fs::path(b)).string();
+}
+
+fs::path Files::NormalPath(const std::string& p)
+{
+    std::error_code ec;
+    fs::path out = fs::weakly_canonical(fs::absolute(p, ec), ec);
+    if (ec)
+        out = fs::absolute(p, ec).lexically_normal();
+    if (!out.empty() && !out.has_filename())
+        out = out.parent_path();
+    return out;
+}
+
+bool Files::IsWithin(const fs::path& inner, const fs::path& outer)
+{
+    auto [o, i] = std::mismatch(outer.begin(), outer.end(), inner.begin(), inner.end());
+    return o == outer.end();
 }
 
 } // namespace engine

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <filesystem>
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -44,6 +46,11 @@ public:
     static std::vector<std::string> ListDirectories(const std::string& dir);
 
     static std::string Combine(std::string_view a, std::string_view b);
+    // Absolute and normalised without needing the path to exist; links in the existing part are
+    // resolved, so a link out of a folder is caught by IsWithin. "a/b/" and "a/b" come out alike.
+    static std::filesystem::path NormalPath(const std::string& p);
+    // Whether `inner` is `outer` or lies below it (both normalised).
+    static bool IsWithin(const std::filesystem::path& inner, const std::filesystem::path& outer);
 };
 
 } // namespace engine
