@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "engine/core/log.h"
 #include "engine/render/sprite.h"
 #include "engine/render/texture2d.h"
@@ -52,6 +54,19 @@ Bounds Sprite::bounds() const
     Vector2 s = size();
     Vector3 centre{(0.5f - pivotValue.x) * s.x, (0.5f - pivotValue.y) * s.y, 0};
     return Bounds(centre, Vector3(s.x, s.y, 0));
+}
+
+Bounds TransformBounds(const Transform& t, const Bounds& local)
+{
+    Vector3 mn = local.min(), mx = local.max();
+    Vector3 corners[4] = {{mn.x, mn.y, 0}, {mx.x, mn.y, 0}, {mn.x, mx.y, 0}, {mx.x, mx.y, 0}};
+    Vector3 lo = t.TransformPoint(corners[0]), hi = lo;
+    for (int i = 1; i < 4; ++i) {
+        Vector3 p = t.TransformPoint(corners[i]);
+        lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
+        hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
+    }
+    return Bounds::FromMinMax(lo, hi);
 }
 
 } // namespace engine

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/core/asset.h"
+#include "engine/core/scene_object.h"
 #include "engine/math/color.h"
 #include "engine/math/rect.h"
 #include "engine/math/vector.h"
@@ -64,5 +65,9 @@ private:
     std::string image;
     Color fill = Color::White();
 };
+
+// The world box around a local box carried through the whole chain of transforms: a rotated or
+// non-uniformly scaled parent skews the box, so only its four corners give the right envelope.
+Bounds TransformBounds(const Transform& t, const Bounds& local);
 
 } // namespace engine

@@ -25,16 +25,7 @@ Bounds SpriteMask::bounds() const
     if (!sprite)
         return Bounds(t.position(), Vector3::Zero());
     Bounds local = sprite->bounds();
-    // Every corner through the whole chain of transforms: a rotated parent turns the box.
-    Vector3 mn = local.min(), mx = local.max();
-    Vector3 corners[4] = {{mn.x, mn.y, 0}, {mx.x, mn.y, 0}, {mn.x, mx.y, 0}, {mx.x, mx.y, 0}};
-    Vector3 lo = t.TransformPoint(corners[0]), hi = lo;
-    for (int i = 1; i < 4; ++i) {
-        Vector3 p = t.TransformPoint(corners[i]);
-        lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
-        hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
-    }
-    return Bounds::FromMinMax(lo, hi);
+    return TransformBounds(t, local);
 }
 
 void SpriteMask::Describe(Fields<SpriteMask>& f)

@@ -24,17 +24,7 @@ Bounds SpriteRenderer::bounds() const
         local.center.x = -local.center.x;
     if (flipY)
         local.center.y = -local.center.y;
-    // The corners of the local box, carried through the whole chain of transforms: a rotated or
-    // non-uniformly scaled parent skews the box, so only the corners give the right envelope.
-    Vector3 mn = local.min(), mx = local.max();
-    Vector3 corners[4] = {{mn.x, mn.y, 0}, {mx.x, mn.y, 0}, {mn.x, mx.y, 0}, {mx.x, mx.y, 0}};
-    Vector3 lo = t.TransformPoint(corners[0]), hi = lo;
-    for (int i = 1; i < 4; ++i) {
-        Vector3 p = t.TransformPoint(corners[i]);
-        lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
-        hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
-    }
-    return Bounds::FromMinMax(lo, hi);
+    return TransformBounds(t, local);
 }
 
 void SpriteRenderer::Describe(Fields<SpriteRenderer>& f)
