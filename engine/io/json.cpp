@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <unordered_map>
 
@@ -30,7 +31,9 @@ using KeyIndex = std::unordered_map<std::string, std::size_t, KeyHash, std::equa
 
 double ShortestDouble(float value)
 {
-    if (!std::isfinite(value))
+    // Whole floats (most positions and sizes) are already exact and shortest as doubles; only
+    // fractions need the round trip through text.
+    if (!std::isfinite(value) || value == std::trunc(value))
         return value;
     char buffer[32];
     auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
@@ -178,9 +181,7 @@ struct JsonNode::Data {
         }
     };
 
-    JsonKind kind = JsonKind::Null;
-    bool boolean = false;
-    double number = 0;
+    JsonKind kind = JsonKind::Null; // never Bool or Number: those live in the handle
     std::string text;
     std::unique_ptr<Container> box; // always there for arrays and objects
 
@@ -203,6 +204,7 @@ struct JsonNode::Data {
 
 struct JsonNodeAccess {
     static JsonNode::Data* Of(const JsonNode& n) { return n.data.get(); }
+    static double Scalar(const JsonNode& n) { return n.scalar; }
     static JsonNode Make(std::shared_ptr<JsonNode::Data> d) { return JsonNode(std::move(d)); }
 };
 
@@ -214,11 +216,7 @@ JsonNode JsonNode::Null() { return JsonNode(std::make_shared<Data>(JsonKind::Nul
 
 JsonNode::JsonNode(std::nullptr_t) : data(std::make_shared<Data>(JsonKind::Null)) {}
 
-JsonNode::JsonNode(bool value) : data(std::make_shared<Data>(JsonKind::Bool)) { data->boolean = value; }
-
 JsonNode::JsonNode(float value) : JsonNode(ShortestDouble(value)) {}
-
-JsonNode::JsonNode(double value) : data(std::make_shared<Data>(JsonKind::Number)) { data->number = value; }
 
 JsonNode::JsonNode(const char* value) : data(std::make_shared<Data>(value ? JsonKind::String : JsonKind::Null))
 {
@@ -242,7 +240,15 @@ JsonNode JsonNode::FromColor(Color c) { return Array().Add(c.r).Add(c.g).Add(c.b
 
 // ---- reads
 
-JsonKind JsonNode::Kind() const { return data ? data->kind : JsonKind::Absent; }
+JsonKind JsonNode::DataKind() const { return data->kind; }
+
+bool JsonNode::SameAs(const JsonNode& other) const
+{
+    if (data || other.data)
+        return data == other.data;
+    return scalarKind != JsonKind::Absent && scalarKind == other.scalarKind &&
+           std::memcmp(&scalar, &other.scalar, sizeof scalar) == 0;
+}
 
 JsonNode JsonNode::operator[](std::string_view key) const
 {
@@ -273,9 +279,8 @@ double JsonNode::AsDouble(double fallback) const
 {
     switch (Kind()) {
     case JsonKind::Number:
-        return data->number;
     case JsonKind::Bool:
-        return data->boolean ? 1.0 : 0.0;
+        return scalar;
     case JsonKind::String: {
         double v = 0;
         return ParseNumber(data->text, v) ? v : fallback;
@@ -305,9 +310,8 @@ bool JsonNode::AsBool(bool fallback) const
 {
     switch (Kind()) {
     case JsonKind::Bool:
-        return data->boolean;
     case JsonKind::Number:
-        return data->number != 0;
+        return scalar != 0;
     case JsonKind::String: {
         std::string_view s = Trim(data->text);
         if (EqualsNoCase(s, "true"))
@@ -328,9 +332,9 @@ std::string JsonNode::AsString(std::string fallback) const
     case JsonKind::String:
         return data->text;
     case JsonKind::Number:
-        return FormatNumber(data->number);
+        return FormatNumber(scalar);
     case JsonKind::Bool:
-        return data->boolean ? "true" : "false";
+        return scalar != 0 ? "true" : "false";
     default:
         return fallback;
     }
@@ -408,11 +412,11 @@ std::vector<JsonNode::Item> JsonNode::Items() const
 
 bool JsonNode::PrepareWrite(JsonKind wanted, const char* operation)
 {
-    if (!data)
+    if (!data && scalarKind == JsonKind::Absent)
         data = std::make_shared<Data>(wanted);
-    if (data->kind == wanted)
+    if (data && data->kind == wanted)
         return true;
-    if (data->kind != JsonKind::Absent && data->kind != JsonKind::Null) {
+    if (!data || (data->kind != JsonKind::Absent && data->kind != JsonKind::Null)) {
         Log::Warning(std::string("JsonNode: ") + operation + " on a node that is neither absent, null nor " +
                      (wanted == JsonKind::Object ? "an object" : "an array") + "; ignored");
         return false;
@@ -435,7 +439,7 @@ JsonNode Storable(JsonNode value)
 {
     JsonNode::Data* d = JsonNodeAccess::Of(value);
     if (!d)
-        return JsonNode::Null();
+        return value.Exists() ? value : JsonNode::Null();
     if (d->kind == JsonKind::Absent) {
         d->kind = JsonKind::Null;
         d->box.reset();
@@ -510,8 +514,6 @@ namespace {
 std::shared_ptr<JsonNode::Data> CloneData(const JsonNode::Data& from, int depth, bool& tooDeep)
 {
     auto to = std::make_shared<JsonNode::Data>(from.kind == JsonKind::Absent ? JsonKind::Null : from.kind);
-    to->boolean = from.boolean;
-    to->number = from.number;
     to->text = from.text;
     if (!from.box || from.box->children.empty())
         return to;
@@ -522,8 +524,11 @@ std::shared_ptr<JsonNode::Data> CloneData(const JsonNode::Data& from, int depth,
     }
     to->box->keys = from.box->keys;
     to->box->children.reserve(from.box->children.size());
-    for (const JsonNode& child : from.box->children)
-        to->box->children.push_back(JsonNodeAccess::Make(CloneData(*JsonNodeAccess::Of(child), depth + 1, tooDeep)));
+    for (const JsonNode& child : from.box->children) {
+        const JsonNode::Data* d = JsonNodeAccess::Of(child);
+        // Bools and numbers have no block to copy; containers only ever hold stored values.
+        to->box->children.push_back(d ? JsonNodeAccess::Make(CloneData(*d, depth + 1, tooDeep)) : child);
+    }
     return to;
 }
 
@@ -531,7 +536,9 @@ std::shared_ptr<JsonNode::Data> CloneData(const JsonNode::Data& from, int depth,
 
 JsonNode JsonNode::Clone() const
 {
-    if (!data || data->kind == JsonKind::Absent)
+    if (!data)
+        return Exists() ? *this : JsonNode();
+    if (data->kind == JsonKind::Absent)
         return JsonNode();
     bool tooDeep = false;
     JsonNode copy(CloneData(*data, 0, tooDeep));
@@ -638,35 +645,38 @@ public:
 
     explicit TextWriter(int indent) : pretty(indent >= 0), step(indent < 0 ? 0 : static_cast<unsigned>(indent)) {}
 
-    std::string Write(const JsonNode::Data* d)
+    std::string Write(const JsonNode& n)
     {
-        Value(d, 0);
+        Value(n, 0);
         if (tooDeep)
             Log::Error("JsonNode: text cut at 512 levels of nesting (a node that holds itself?)");
         return std::move(out);
     }
 
 private:
-    void Value(const JsonNode::Data* d, int depth)
+    void Value(const JsonNode& n, int depth)
     {
-        switch (d ? d->kind : JsonKind::Absent) {
+        const JsonNode::Data* d = JsonNodeAccess::Of(n);
+        switch (n.Kind()) {
         case JsonKind::Absent:
         case JsonKind::Null:
             out += "null";
             return;
         case JsonKind::Bool:
-            out += d->boolean ? "true" : "false";
+            out += JsonNodeAccess::Scalar(n) != 0 ? "true" : "false";
             return;
-        case JsonKind::Number:
+        case JsonKind::Number: {
+            double number = JsonNodeAccess::Scalar(n);
             // Integral values go out as integers: nlohmann writes every double with a fraction.
-            if (d->number == std::trunc(d->number) && std::fabs(d->number) < 9.2e18) {
-                intLeaf.get_ref<Json::number_integer_t&>() = static_cast<std::int64_t>(d->number);
+            if (number == std::trunc(number) && std::fabs(number) < 9.2e18) {
+                intLeaf.get_ref<Json::number_integer_t&>() = static_cast<std::int64_t>(number);
                 serializer.dump(intLeaf, false, false, 0);
             } else {
-                floatLeaf.get_ref<Json::number_float_t&>() = d->number;
+                floatLeaf.get_ref<Json::number_float_t&>() = number;
                 serializer.dump(floatLeaf, false, false, 0);
             }
             return;
+        }
         case JsonKind::String:
             String(d->text);
             return;
@@ -693,7 +703,7 @@ private:
                 String(d->box->keys[i]);
                 out += pretty ? ": " : ":";
             }
-            Value(JsonNodeAccess::Of(d->box->children[i]), depth + 1);
+            Value(d->box->children[i], depth + 1);
         }
         if (pretty)
             NewLine(depth);
@@ -758,8 +768,8 @@ JsonParseResult JsonNode::Parse(std::string_view text)
     return result;
 }
 
-std::string JsonNode::ToString() const { return TextWriter(-1).Write(data.get()); }
+std::string JsonNode::ToString() const { return TextWriter(-1).Write(*this); }
 
-std::string JsonNode::ToString(int indent) const { return TextWriter(indent).Write(data.get()); }
+std::string JsonNode::ToString(int indent) const { return TextWriter(indent).Write(*this); }
 
 } // namespace engine
