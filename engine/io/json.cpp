@@ -128,8 +128,16 @@ struct JsonNode::Data {
             return it == index->end() ? NOT_FOUND : it->second;
         }
 
+        // Most objects and arrays are written key by key and stay small (a vector, a record of a
+        // few keys): starting at four skips the 1-2-4 growth steps, each an allocation and a copy.
+        static constexpr std::size_t FIRST_CAPACITY = 4;
+
         void Append(std::string key, JsonNode value)
         {
+            if (keys.capacity() == 0)
+                keys.reserve(FIRST_CAPACITY);
+            if (children.capacity() == 0)
+                children.reserve(FIRST_CAPACITY);
             if (index)
                 index->emplace(key, keys.size());
             keys.push_back(std::move(key));
@@ -473,6 +481,8 @@ JsonNode& JsonNode::Add(JsonNode value)
         Log::Error("JsonNode: a node cannot hold itself; Add ignored");
         return *this;
     }
+    if (data->box->children.capacity() == 0)
+        data->box->children.reserve(Data::Container::FIRST_CAPACITY);
     data->box->children.push_back(Storable(std::move(value)));
     return *this;
 }
