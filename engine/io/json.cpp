@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <unordered_map>
 
 #include <nlohmann/json.hpp>
@@ -93,8 +94,8 @@ std::string FormatNumber(double v)
 
 } // namespace
 
-// Every node is one small block; arrays and objects hang their elements off a second one, so
-// the leaves (most of any document) stay dense: walking a tree is bound by memory, not by work.
+// Every string, null, array and object is one block (bools and numbers live in the handle), so
+// building a tree costs about one allocation per value plus the containers' vectors.
 // Objects keep keys and values in two parallel vectors, so Children() serves arrays and objects
 // alike and the values stay in insertion order.
 struct JsonNode::Data {
@@ -191,19 +192,21 @@ struct JsonNode::Data {
 
     JsonKind kind = JsonKind::Null; // never Bool or Number: those live in the handle
     std::string text;
-    std::unique_ptr<Container> box; // always there for arrays and objects
+    // Always there for arrays and objects, in the node's own block: one allocation per container
+    // instead of two (saving builds a few small containers per object).
+    std::optional<Container> box;
 
     explicit Data(JsonKind k) : kind(k)
     {
         if (IsContainer())
-            box = std::make_unique<Container>();
+            box.emplace();
     }
 
     bool IsContainer() const { return kind == JsonKind::Array || kind == JsonKind::Object; }
     Container& Box()
     {
         if (!box)
-            box = std::make_unique<Container>();
+            box.emplace();
         return *box;
     }
 
