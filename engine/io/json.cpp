@@ -130,8 +130,8 @@ struct JsonNode::Data {
         }
 
         // Most objects and arrays are written key by key and stay small (a vector, a record of a
-        // few keys): starting at four skips the 1-2-4 growth steps, each an allocation and a copy.
-        static constexpr std::size_t FIRST_CAPACITY = 4;
+        // few keys): starting at six skips the 1-2-4-8 growth steps, each an allocation and a copy.
+        static constexpr std::size_t FIRST_CAPACITY = 6;
 
         void Append(std::string key, JsonNode value)
         {
