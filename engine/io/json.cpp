@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <optional>
@@ -32,15 +33,52 @@ using KeyIndex = std::unordered_map<std::string, std::size_t, KeyHash, std::equa
 
 double ShortestDouble(float value)
 {
-    // Whole floats (most positions and sizes) are already exact and shortest as doubles; only
-    // fractions need the round trip through text.
-    if (!std::isfinite(value) || value == std::trunc(value))
+    // Whole floats below 2^24 (most positions and sizes) are already exact and shortest as
+    // doubles. NOTE: above it a whole float is not its shortest decimal (1.17237812e26 reads as
+    // 1.1723781e26), so those go the long way.
+    if (!std::isfinite(value) || (value == std::trunc(value) && std::fabs(value) < 16777216.f))
         return value;
     char buffer[32];
     auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    if (ec != std::errc())
+        return value;
+    // "-ddd.ddd" or "-d.ddde+XX": up to 15 digits fit a double exactly, and so does any power of
+    // ten up to 1e22, so one multiply or divide is the correctly rounded double of the text;
+    // reading the text back (several times dearer) is only needed outside that range.
+    const char* p = buffer;
+    bool negative = *p == '-';
+    if (negative)
+        ++p;
+    std::int64_t digits = 0;
+    int fractionDigits = 0;
+    int digitCount = 0;
+    bool inFraction = false;
+    for (; p != end && *p != 'e'; ++p) {
+        if (*p == '.') {
+            inFraction = true;
+            continue;
+        }
+        if (digits != 0 || *p != '0')
+            ++digitCount;
+        if (digitCount > 15)
+            break;
+        digits = digits * 10 + (*p - '0');
+        if (inFraction)
+            ++fractionDigits;
+    }
+    int exponent = 0;
+    if (p != end && *p == 'e' && p + 1 != end)
+        std::from_chars(p + (p[1] == '+' ? 2 : 1), end, exponent);
+    exponent -= fractionDigits;
+    constexpr double POWERS[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    if (digitCount <= 15 && exponent >= -22 && exponent <= 22) {
+        double m = static_cast<double>(digits);
+        double out = exponent < 0 ? m / POWERS[-exponent] : m * POWERS[exponent];
+        return negative ? -out : out;
+    }
     double out = value;
-    if (ec == std::errc())
-        std::from_chars(buffer, end, out);
+    std::from_chars(buffer, end, out);
     return out;
 }
 
