@@ -204,10 +204,13 @@ void IObject::OnUnRegistered()
 
 JsonNode IObject::ToJSON(JsonNode node)
 {
-    SceneObject* up = object()->parent();
-    bool directlyUnderHost = up && up->GetComponent<InteractiveSystem>();
-    if (prefabGuid.empty() && directlyUnderHost)
-        return node;
+    // The host lookup is a walk of casts over the parent's components: only a guid-less object
+    // needs it.
+    if (prefabGuid.empty()) {
+        SceneObject* up = object()->parent();
+        if (up && up->GetComponent<InteractiveSystem>())
+            return node;
+    }
     if (!node)
         node = JsonNode::Object();
     node.Set("name", object()->name());

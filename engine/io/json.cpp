@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
+#include <optional>
 #include <unordered_map>
 
 #include <nlohmann/json.hpp>
@@ -30,13 +33,52 @@ using KeyIndex = std::unordered_map<std::string, std::size_t, KeyHash, std::equa
 
 double ShortestDouble(float value)
 {
-    if (!std::isfinite(value))
+    // Whole floats below 2^24 (most positions and sizes) are already exact and shortest as
+    // doubles. NOTE: above it a whole float is not its shortest decimal (1.17237812e26 reads as
+    // 1.1723781e26), so those go the long way.
+    if (!std::isfinite(value) || (value == std::trunc(value) && std::fabs(value) < 16777216.f))
         return value;
     char buffer[32];
     auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    if (ec != std::errc())
+        return value;
+    // "-ddd.ddd" or "-d.ddde+XX": up to 15 digits fit a double exactly, and so does any power of
+    // ten up to 1e22, so one multiply or divide is the correctly rounded double of the text;
+    // reading the text back (several times dearer) is only needed outside that range.
+    const char* p = buffer;
+    bool negative = *p == '-';
+    if (negative)
+        ++p;
+    std::int64_t digits = 0;
+    int fractionDigits = 0;
+    int digitCount = 0;
+    bool inFraction = false;
+    for (; p != end && *p != 'e'; ++p) {
+        if (*p == '.') {
+            inFraction = true;
+            continue;
+        }
+        if (digits != 0 || *p != '0')
+            ++digitCount;
+        if (digitCount > 15)
+            break;
+        digits = digits * 10 + (*p - '0');
+        if (inFraction)
+            ++fractionDigits;
+    }
+    int exponent = 0;
+    if (p != end && *p == 'e' && p + 1 != end)
+        std::from_chars(p + (p[1] == '+' ? 2 : 1), end, exponent);
+    exponent -= fractionDigits;
+    constexpr double POWERS[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    if (digitCount <= 15 && exponent >= -22 && exponent <= 22) {
+        double m = static_cast<double>(digits);
+        double out = exponent < 0 ? m / POWERS[-exponent] : m * POWERS[exponent];
+        return negative ? -out : out;
+    }
     double out = value;
-    if (ec == std::errc())
-        std::from_chars(buffer, end, out);
+    std::from_chars(buffer, end, out);
     return out;
 }
 
@@ -90,8 +132,8 @@ std::string FormatNumber(double v)
 
 } // namespace
 
-// Every node is one small block; arrays and objects hang their elements off a second one, so
-// the leaves (most of any document) stay dense: walking a tree is bound by memory, not by work.
+// Every string, null, array and object is one block (bools and numbers live in the handle), so
+// building a tree costs about one allocation per value plus the containers' vectors.
 // Objects keep keys and values in two parallel vectors, so Children() serves arrays and objects
 // alike and the values stay in insertion order.
 struct JsonNode::Data {
@@ -125,8 +167,16 @@ struct JsonNode::Data {
             return it == index->end() ? NOT_FOUND : it->second;
         }
 
+        // Most objects and arrays are written key by key and stay small (a vector, a record of a
+        // few keys): starting at six skips the 1-2-4-8 growth steps, each an allocation and a copy.
+        static constexpr std::size_t FIRST_CAPACITY = 6;
+
         void Append(std::string key, JsonNode value)
         {
+            if (keys.capacity() == 0)
+                keys.reserve(FIRST_CAPACITY);
+            if (children.capacity() == 0)
+                children.reserve(FIRST_CAPACITY);
             if (index)
                 index->emplace(key, keys.size());
             keys.push_back(std::move(key));
@@ -178,23 +228,23 @@ struct JsonNode::Data {
         }
     };
 
-    JsonKind kind = JsonKind::Null;
-    bool boolean = false;
-    double number = 0;
+    JsonKind kind = JsonKind::Null; // never Bool or Number: those live in the handle
     std::string text;
-    std::unique_ptr<Container> box; // always there for arrays and objects
+    // Always there for arrays and objects, in the node's own block: one allocation per container
+    // instead of two (saving builds a few small containers per object).
+    std::optional<Container> box;
 
     explicit Data(JsonKind k) : kind(k)
     {
         if (IsContainer())
-            box = std::make_unique<Container>();
+            box.emplace();
     }
 
     bool IsContainer() const { return kind == JsonKind::Array || kind == JsonKind::Object; }
     Container& Box()
     {
         if (!box)
-            box = std::make_unique<Container>();
+            box.emplace();
         return *box;
     }
 
@@ -203,6 +253,7 @@ struct JsonNode::Data {
 
 struct JsonNodeAccess {
     static JsonNode::Data* Of(const JsonNode& n) { return n.data.get(); }
+    static double Scalar(const JsonNode& n) { return n.scalar; }
     static JsonNode Make(std::shared_ptr<JsonNode::Data> d) { return JsonNode(std::move(d)); }
 };
 
@@ -214,11 +265,7 @@ JsonNode JsonNode::Null() { return JsonNode(std::make_shared<Data>(JsonKind::Nul
 
 JsonNode::JsonNode(std::nullptr_t) : data(std::make_shared<Data>(JsonKind::Null)) {}
 
-JsonNode::JsonNode(bool value) : data(std::make_shared<Data>(JsonKind::Bool)) { data->boolean = value; }
-
 JsonNode::JsonNode(float value) : JsonNode(ShortestDouble(value)) {}
-
-JsonNode::JsonNode(double value) : data(std::make_shared<Data>(JsonKind::Number)) { data->number = value; }
 
 JsonNode::JsonNode(const char* value) : data(std::make_shared<Data>(value ? JsonKind::String : JsonKind::Null))
 {
@@ -242,7 +289,15 @@ JsonNode JsonNode::FromColor(Color c) { return Array().Add(c.r).Add(c.g).Add(c.b
 
 // ---- reads
 
-JsonKind JsonNode::Kind() const { return data ? data->kind : JsonKind::Absent; }
+JsonKind JsonNode::DataKind() const { return data->kind; }
+
+bool JsonNode::SameAs(const JsonNode& other) const
+{
+    if (data || other.data)
+        return data == other.data;
+    return scalarKind != JsonKind::Absent && scalarKind == other.scalarKind &&
+           std::memcmp(&scalar, &other.scalar, sizeof scalar) == 0;
+}
 
 JsonNode JsonNode::operator[](std::string_view key) const
 {
@@ -273,9 +328,8 @@ double JsonNode::AsDouble(double fallback) const
 {
     switch (Kind()) {
     case JsonKind::Number:
-        return data->number;
     case JsonKind::Bool:
-        return data->boolean ? 1.0 : 0.0;
+        return scalar;
     case JsonKind::String: {
         double v = 0;
         return ParseNumber(data->text, v) ? v : fallback;
@@ -305,9 +359,8 @@ bool JsonNode::AsBool(bool fallback) const
 {
     switch (Kind()) {
     case JsonKind::Bool:
-        return data->boolean;
     case JsonKind::Number:
-        return data->number != 0;
+        return scalar != 0;
     case JsonKind::String: {
         std::string_view s = Trim(data->text);
         if (EqualsNoCase(s, "true"))
@@ -328,9 +381,9 @@ std::string JsonNode::AsString(std::string fallback) const
     case JsonKind::String:
         return data->text;
     case JsonKind::Number:
-        return FormatNumber(data->number);
+        return FormatNumber(scalar);
     case JsonKind::Bool:
-        return data->boolean ? "true" : "false";
+        return scalar != 0 ? "true" : "false";
     default:
         return fallback;
     }
@@ -408,11 +461,11 @@ std::vector<JsonNode::Item> JsonNode::Items() const
 
 bool JsonNode::PrepareWrite(JsonKind wanted, const char* operation)
 {
-    if (!data)
+    if (!data && scalarKind == JsonKind::Absent)
         data = std::make_shared<Data>(wanted);
-    if (data->kind == wanted)
+    if (data && data->kind == wanted)
         return true;
-    if (data->kind != JsonKind::Absent && data->kind != JsonKind::Null) {
+    if (!data || (data->kind != JsonKind::Absent && data->kind != JsonKind::Null)) {
         Log::Warning(std::string("JsonNode: ") + operation + " on a node that is neither absent, null nor " +
                      (wanted == JsonKind::Object ? "an object" : "an array") + "; ignored");
         return false;
@@ -435,7 +488,7 @@ JsonNode Storable(JsonNode value)
 {
     JsonNode::Data* d = JsonNodeAccess::Of(value);
     if (!d)
-        return JsonNode::Null();
+        return value.Exists() ? value : JsonNode::Null();
     if (d->kind == JsonKind::Absent) {
         d->kind = JsonKind::Null;
         d->box.reset();
@@ -469,6 +522,8 @@ JsonNode& JsonNode::Add(JsonNode value)
         Log::Error("JsonNode: a node cannot hold itself; Add ignored");
         return *this;
     }
+    if (data->box->children.capacity() == 0)
+        data->box->children.reserve(Data::Container::FIRST_CAPACITY);
     data->box->children.push_back(Storable(std::move(value)));
     return *this;
 }
@@ -510,8 +565,6 @@ namespace {
 std::shared_ptr<JsonNode::Data> CloneData(const JsonNode::Data& from, int depth, bool& tooDeep)
 {
     auto to = std::make_shared<JsonNode::Data>(from.kind == JsonKind::Absent ? JsonKind::Null : from.kind);
-    to->boolean = from.boolean;
-    to->number = from.number;
     to->text = from.text;
     if (!from.box || from.box->children.empty())
         return to;
@@ -522,8 +575,11 @@ std::shared_ptr<JsonNode::Data> CloneData(const JsonNode::Data& from, int depth,
     }
     to->box->keys = from.box->keys;
     to->box->children.reserve(from.box->children.size());
-    for (const JsonNode& child : from.box->children)
-        to->box->children.push_back(JsonNodeAccess::Make(CloneData(*JsonNodeAccess::Of(child), depth + 1, tooDeep)));
+    for (const JsonNode& child : from.box->children) {
+        const JsonNode::Data* d = JsonNodeAccess::Of(child);
+        // Bools and numbers have no block to copy; containers only ever hold stored values.
+        to->box->children.push_back(d ? JsonNodeAccess::Make(CloneData(*d, depth + 1, tooDeep)) : child);
+    }
     return to;
 }
 
@@ -531,7 +587,9 @@ std::shared_ptr<JsonNode::Data> CloneData(const JsonNode::Data& from, int depth,
 
 JsonNode JsonNode::Clone() const
 {
-    if (!data || data->kind == JsonKind::Absent)
+    if (!data)
+        return Exists() ? *this : JsonNode();
+    if (data->kind == JsonKind::Absent)
         return JsonNode();
     bool tooDeep = false;
     JsonNode copy(CloneData(*data, 0, tooDeep));
@@ -638,35 +696,38 @@ public:
 
     explicit TextWriter(int indent) : pretty(indent >= 0), step(indent < 0 ? 0 : static_cast<unsigned>(indent)) {}
 
-    std::string Write(const JsonNode::Data* d)
+    std::string Write(const JsonNode& n)
     {
-        Value(d, 0);
+        Value(n, 0);
         if (tooDeep)
             Log::Error("JsonNode: text cut at 512 levels of nesting (a node that holds itself?)");
         return std::move(out);
     }
 
 private:
-    void Value(const JsonNode::Data* d, int depth)
+    void Value(const JsonNode& n, int depth)
     {
-        switch (d ? d->kind : JsonKind::Absent) {
+        const JsonNode::Data* d = JsonNodeAccess::Of(n);
+        switch (n.Kind()) {
         case JsonKind::Absent:
         case JsonKind::Null:
             out += "null";
             return;
         case JsonKind::Bool:
-            out += d->boolean ? "true" : "false";
+            out += JsonNodeAccess::Scalar(n) != 0 ? "true" : "false";
             return;
-        case JsonKind::Number:
+        case JsonKind::Number: {
+            double number = JsonNodeAccess::Scalar(n);
             // Integral values go out as integers: nlohmann writes every double with a fraction.
-            if (d->number == std::trunc(d->number) && std::fabs(d->number) < 9.2e18) {
-                intLeaf.get_ref<Json::number_integer_t&>() = static_cast<std::int64_t>(d->number);
+            if (number == std::trunc(number) && std::fabs(number) < 9.2e18) {
+                intLeaf.get_ref<Json::number_integer_t&>() = static_cast<std::int64_t>(number);
                 serializer.dump(intLeaf, false, false, 0);
             } else {
-                floatLeaf.get_ref<Json::number_float_t&>() = d->number;
+                floatLeaf.get_ref<Json::number_float_t&>() = number;
                 serializer.dump(floatLeaf, false, false, 0);
             }
             return;
+        }
         case JsonKind::String:
             String(d->text);
             return;
@@ -693,7 +754,7 @@ private:
                 String(d->box->keys[i]);
                 out += pretty ? ": " : ":";
             }
-            Value(JsonNodeAccess::Of(d->box->children[i]), depth + 1);
+            Value(d->box->children[i], depth + 1);
         }
         if (pretty)
             NewLine(depth);
@@ -758,8 +819,8 @@ JsonParseResult JsonNode::Parse(std::string_view text)
     return result;
 }
 
-std::string JsonNode::ToString() const { return TextWriter(-1).Write(data.get()); }
+std::string JsonNode::ToString() const { return TextWriter(-1).Write(*this); }
 
-std::string JsonNode::ToString(int indent) const { return TextWriter(indent).Write(data.get()); }
+std::string JsonNode::ToString(int indent) const { return TextWriter(indent).Write(*this); }
 
 } // namespace engine

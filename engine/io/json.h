@@ -21,6 +21,8 @@ struct JsonParseResult;
 
 // A shared handle over a JSON value. Copying a JsonNode copies the handle: every copy sees and
 // changes the same value, so a node put into a parent and changed later is changed in the parent.
+// Bools and numbers are held in the handle itself: no call changes one in place (only a parent's
+// Set or Add replaces it), so a copy is indistinguishable from a shared value and costs no block.
 //
 // Reads are forgiving and never throw: a missing key, an index out of range or a lookup on the
 // wrong kind answers an absent node, which reads as 0, false, "" and count 0.
@@ -42,7 +44,7 @@ public:
     static JsonNode Null();
 
     JsonNode(std::nullptr_t);
-    JsonNode(bool value);
+    JsonNode(bool value) : scalar(value ? 1.0 : 0.0), scalarKind(JsonKind::Bool) {}
     template <std::integral T>
         requires(!std::same_as<T, bool> && !std::same_as<T, char>)
     JsonNode(T value) : JsonNode(static_cast<double>(value))
@@ -51,7 +53,7 @@ public:
     // Stored as the shortest decimal that reads back as the same float, so 0.1f is written
     // as 0.1 and not as 0.10000000149011612.
     JsonNode(float value);
-    JsonNode(double value);
+    JsonNode(double value) : scalar(value), scalarKind(JsonKind::Number) {}
     JsonNode(const char* value); // nullptr makes a null node
     JsonNode(const std::string& value);
     JsonNode(std::string&& value);
@@ -66,7 +68,7 @@ public:
     static JsonNode FromQuaternion(Quaternion q); // [x, y, z, w]
     static JsonNode FromColor(Color c); // [r, g, b, a]
 
-    JsonKind Kind() const;
+    JsonKind Kind() const { return data ? DataKind() : scalarKind; }
     bool Exists() const { return Kind() != JsonKind::Absent; }
     bool IsNull() const { return Kind() == JsonKind::Null; }
     bool IsBool() const { return Kind() == JsonKind::Bool; }
@@ -75,8 +77,9 @@ public:
     bool IsArray() const { return Kind() == JsonKind::Array; }
     bool IsObject() const { return Kind() == JsonKind::Object; }
     explicit operator bool() const { return Exists() && !IsNull(); }
-    // Both handles name the same value (not a comparison of contents).
-    bool SameAs(const JsonNode& other) const { return data && data == other.data; }
+    // Both handles name the same value (not a comparison of contents). Bools and numbers live in
+    // the handle, so for them this answers whether both hold the same kind and the same bits.
+    bool SameAs(const JsonNode& other) const;
 
     JsonNode operator[](std::string_view key) const;
     JsonNode operator[](int index) const;
@@ -138,8 +141,11 @@ private:
     friend struct JsonNodeAccess;
     explicit JsonNode(std::shared_ptr<Data> d) : data(std::move(d)) {}
     bool PrepareWrite(JsonKind wanted, const char* operation);
+    JsonKind DataKind() const;
 
-    std::shared_ptr<Data> data;
+    std::shared_ptr<Data> data; // everything but bools and numbers
+    double scalar = 0; // bools as 1 or 0
+    JsonKind scalarKind = JsonKind::Absent; // Bool or Number when held here; never read when data is set
 };
 
 struct JsonParseResult {
