@@ -575,23 +575,35 @@ bool InteractiveSystem::IsRegistered(const IEntity* entity) const
 
 // ---------------------------------------------------------------- frame
 
-void InteractiveSystem::OnFrame()
+bool InteractiveSystem::WalkRegisteredObjects(std::vector<Ref<IObject>>& snapshot, bool (*fn)(IObject&))
 {
-    // A snapshot: IUpdate may register, unregister (dump) or destroy objects. An object taken out of
-    // the registry since the snapshot was taken is not updated.
-    frameSnapshot.clear();
+    snapshot.clear();
     for (auto& [key, o] : iObjects)
-        frameSnapshot.push_back(o);
-    for (auto& r : frameSnapshot) {
+        snapshot.push_back(o);
+    bool stopped = false;
+    for (auto& r : snapshot) {
         IObject* o = r.Get();
         if (!o)
             continue;
         auto it = iObjects.find(o->GetTouchableInstanceID());
         if (it == iObjects.end() || it->second.Get() != o)
             continue;
-        o->IUpdate();
+        if (fn(*o)) {
+            stopped = true;
+            break;
+        }
     }
-    frameSnapshot.clear();
+    snapshot.clear();
+    return stopped;
+}
+
+void InteractiveSystem::OnFrame()
+{
+    // IUpdate may register, unregister (dump) or destroy objects.
+    WalkRegisteredObjects(frameSnapshot, [](IObject& o) {
+        o.IUpdate();
+        return false;
+    });
 
     if (scrollingListner)
         scrollingListner->IUpdate();
@@ -606,22 +618,9 @@ void InteractiveSystem::OnFrame()
 
 bool InteractiveSystem::OnBackButton()
 {
-    // A snapshot, as in the frame: an answer may dump or destroy other objects.
+    // An answer may dump or destroy other objects.
     std::vector<Ref<IObject>> objects;
-    objects.reserve(iObjects.size());
-    for (auto& [key, o] : iObjects)
-        objects.push_back(o);
-    for (auto& r : objects) {
-        IObject* o = r.Get();
-        if (!o)
-            continue;
-        auto it = iObjects.find(o->GetTouchableInstanceID());
-        if (it == iObjects.end() || it->second.Get() != o)
-            continue;
-        if (o->OnBackButton())
-            return true;
-    }
-    return false;
+    return WalkRegisteredObjects(objects, [](IObject& o) { return o.OnBackButton(); });
 }
 
 // ---------------------------------------------------------------- pointers

@@ -165,4 +165,9 @@ private:
     void AdoptObjectsBelow(IObject& root);
     // Reused every frame so the per-frame walk allocates nothing once it has grown.
     std::vector<engine::Ref<IObject>> frameSnapshot;
+
+    // Calls `fn` on each registered object in registry order over a snapshot taken into `snapshot`,
+    // skipping objects taken out of the registry since; stops at the first `fn` that answers true and
+    // answers whether one did.
+    bool WalkRegisteredObjects(std::vector<engine::Ref<IObject>>& snapshot, bool (*fn)(IObject&));
 };

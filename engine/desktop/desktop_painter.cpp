@@ -1,3 +1,5 @@
+#include "engine/desktop/sdl_color.h"
+#include "engine/math/mathf.h"
 #include "engine/desktop/desktop_painter.h"
 
 #include <SDL.h>
@@ -16,18 +18,6 @@
 #include "engine/render/sprite_renderer.h"
 
 namespace engine {
-
-namespace {
-
-std::uint8_t Byte(float v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.f, 1.f) * 255.f)); }
-
-SDL_Color ToSdl(Color c) { return {Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a)}; }
-
-Color Multiply(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
-
-constexpr float RAD_TO_DEG = 57.29577951308232f;
-
-} // namespace
 
 DesktopPainter::DesktopPainter(SDL_Renderer* r, int w, int h) : renderer(r), width(w), height(h), pictures(r), ui(r, pictures, w, h)
 {
@@ -185,7 +175,7 @@ void DesktopPainter::DrawSpriteShape(const SpriteRenderer& r, const Camera& cam)
     SDL_FRect dst{mid.x - w / 2, mid.y - h / 2, w, h};
     SDL_SetTextureColorMod(tex, tint.r, tint.g, tint.b);
     SDL_SetTextureAlphaMod(tex, tint.a);
-    SDL_RenderCopyExF(renderer, tex, &src, &dst, angle * RAD_TO_DEG, nullptr, static_cast<SDL_RendererFlip>(flip));
+    SDL_RenderCopyExF(renderer, tex, &src, &dst, angle * Mathf::Rad2Deg, nullptr, static_cast<SDL_RendererFlip>(flip));
 }
 
 void DesktopPainter::DrawMesh(const MeshRenderer& r, const Camera& cam)

@@ -1,3 +1,5 @@
+#include "engine/desktop/sdl_color.h"
+#include "engine/math/mathf.h"
 #include "engine/desktop/ui_painter.h"
 
 #include <SDL.h>
@@ -14,18 +16,6 @@
 #include "engine/ui/ui_types.h"
 
 namespace engine {
-
-namespace {
-
-std::uint8_t Byte(float v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.f, 1.f) * 255.f)); }
-
-SDL_Color ToSdl(Color c) { return {Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a)}; }
-
-Color Multiply(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
-
-constexpr float PI = 3.14159265358979f;
-
-} // namespace
 
 UiPainter::UiPainter(SDL_Renderer* r, DesktopTextures& t, int w, int h)
     : renderer(r), textures(t), width(w), height(h), text(r)
@@ -170,7 +160,7 @@ void UiPainter::DrawRadial(const Image& image, const Rect& r, SDL_Texture* tex, 
         float dx = k[0] - cx, dy = k[1] - cy;
         if (dx == 0 && dy == 0)
             continue;
-        float a = std::atan2(dy, dx) * 180 / PI;
+        float a = std::atan2(dy, dx) * 180 / Mathf::PI;
         while (a < a0)
             a += 360;
         while (a - 360 >= a0)
@@ -194,7 +184,7 @@ void UiPainter::DrawRadial(const Image& image, const Rect& r, SDL_Texture* tex, 
         return SDL_Vertex{p, c, t};
     };
     auto edge = [&](float degrees) {
-        float dx = std::cos(degrees * PI / 180), dy = std::sin(degrees * PI / 180);
+        float dx = std::cos(degrees * Mathf::PI / 180), dy = std::sin(degrees * Mathf::PI / 180);
         float t = 1e30f;
         if (dx > 1e-6f)
             t = std::min(t, (r.x + r.width - cx) / dx);
