@@ -54,7 +54,14 @@ void AssetLoader::LoadAssetBundles(const std::vector<std::string>& names)
     for (const std::string& name : names) {
         if (name.empty() || IsLoaded(name))
             continue;
-        const std::string path = engine::Files::Combine(engine::Files::StreamingAssetsPath(), name);
+        // NOTE: the name comes from a scene file: "../../x" or "/x" would open a folder elsewhere.
+        std::string why;
+        auto confined = engine::Files::Inside(engine::Files::StreamingAssetsPath(), name, why);
+        if (!confined) {
+            Log::Error("Failed to load assetbundle : \"" + name + "\" refused: " + why);
+            continue;
+        }
+        const std::string& path = *confined;
         auto bundle = engine::AssetBundle::LoadFromFile(path);
         if (!bundle) {
             Log::Error("Failed to load assetbundle : " + path);

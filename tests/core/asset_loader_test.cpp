@@ -338,3 +338,22 @@ TEST_F(Assets, GuidTablesSkipBadEntriesAndKeepTheRest)
     EXPECT_EQ(plain->lookupTable, (std::map<std::string, std::string>{{"g-hat", "Assets/Wear/Hat.prefab"}}));
     EXPECT_EQ(plain->miscHandler->assetContainers.at(0).name, "Hat.prefab");
 }
+
+TEST_F(Assets, BundleNamesThatLeaveTheStreamingAssetsFolderAreRefused)
+{
+    // A whole bundle outside the streaming folder, which each name below would have opened.
+    Put("content/elsewhere/Assets/Doll.prefab.json", TemplateOf("Doll", "stranger"));
+    Put("content/elsewhere/elsewhere.json", R"({"prefabHandler": )" + Handler({{"g-doll", "Assets/Doll.prefab"}}) + "}");
+    std::filesystem::create_symlink(root / "content/elsewhere", root / "content/StreamingAssets/linked");
+
+    const std::vector<std::string> names = {"../elsewhere", "first/../../elsewhere",
+                                            (root / "content/elsewhere").string(), "linked", "."};
+    LogCapture log;
+    AssetLoader* loader = MakeLoader(names);
+    for (const auto& name : names)
+        EXPECT_TRUE(log.Contains("Failed to load assetbundle : \"" + name + "\" refused")) << name;
+    EXPECT_EQ(log.Lines().size(), names.size());
+    EXPECT_TRUE(loader->loadedAssetBundles.empty());
+    EXPECT_TRUE(engine::AssetBundle::GetAllLoadedAssetBundles().empty());
+    EXPECT_FALSE(loader->GetPathFromGUID("g-doll"));
+}
