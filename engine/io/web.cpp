@@ -52,6 +52,8 @@ long Milliseconds(float seconds) { return std::max(1L, std::lround(seconds * 100
 
 bool IsUsableDuration(float seconds) { return std::isfinite(seconds) && seconds > 0.f; }
 
+constexpr std::size_t WHOLE_CAP_PAST = 1024u * 1024u;
+
 CURL* Easy(void* handle) { return static_cast<CURL*>(handle); }
 CURLM* Multi(void* handle) { return static_cast<CURLM*>(handle); }
 
@@ -192,9 +194,9 @@ WebRequestPtr WebClient::Start(std::string url, WebRequestKind kind, const FormF
     curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, Milliseconds(seconds));
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, Milliseconds(connectSeconds));
     curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
-    // NOTE: what one read from the socket unpacks to is handled whole, paused or not, and deflate
-    // unpacks up to about 1000 times: 4 KiB read at a time keeps that to about 4 MiB of work.
-    curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, 4096L);
+    // NOTE: what one read from the socket unpacks to is unpacked whole, paused or not, and deflate
+    // unpacks up to about 1000 times: curl's smallest read (1 KiB) keeps that to about 1 MiB.
+    curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, 1024L);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &WebClient::OnBody);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, request.get());
     curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &WebClient::OnHeader);
@@ -326,10 +328,16 @@ std::size_t WebClient::OnBody(char* data, std::size_t size, std::size_t count, v
     try {
         std::string& body = request->body;
         if (body.size() + n > body.capacity()) {
+            // A body of unknown length doubles while small; past that it takes its whole cap at once,
+            // so that no later poll copies all that has come (a copy of 100 MB is a lost frame or
+            // three). Pages not yet written cost address space, not memory.
+            std::size_t wanted = std::max(body.capacity() * 2, body.size() + n);
+            if (wanted > WHOLE_CAP_PAST)
+                wanted = request->maxBodyBytes;
             // NOTE: not reserve() on the body: the string library rounds a growth up to twice the old
             // capacity, which passes the cap. A fresh string takes the size it is given.
             std::string grown;
-            grown.reserve(std::min(request->maxBodyBytes, std::max(body.capacity() * 2, body.size() + n)));
+            grown.reserve(std::min(request->maxBodyBytes, wanted));
             grown.append(body);
             body.swap(grown);
         }
@@ -369,8 +377,16 @@ void WebClient::Poll()
                 done.emplace_back(Easy(request->easy), result);
         }
 
-    int running = 0;
-    curl_multi_perform(Multi(multi), &running);
+    // One perform reads at most 100 pieces of a transfer, less than the budget with pieces this
+    // small; a few more go on while the budget lasts and data comes.
+    constexpr int PERFORMS = 4;
+    for (int i = 0; i < PERFORMS && pollBytesLeft > 0; ++i) {
+        const std::size_t before = pollBytesLeft;
+        int running = 0;
+        curl_multi_perform(Multi(multi), &running);
+        if (pollBytesLeft == before || running == 0)
+            break;
+    }
 
     for (auto& request : active) {
         curl_off_t received = 0;

@@ -69,7 +69,9 @@ using WebRequestPtr = std::shared_ptr<WebRequest>;
 //
 // One Poll takes in at most about POLL_BODY_BYTES of body over all transfers, decoded: a fast server
 // or a small compressed body that unpacks to a huge one would otherwise hold the frame for as long as
-// it takes to receive it. A transfer past the budget is paused and goes on at the next Poll.
+// it takes to receive it. A transfer past the budget is paused and goes on at the next Poll. The
+// trap left: curl unpacks a whole socket read even once paused, and 1 KiB of deflate can unpack to
+// 1 MiB (a few milliseconds); curl keeps that and hands it over in later polls.
 //
 // Every request has a cap on its decoded body (its own, else the client's): a Content-Length over
 // the cap fails the request before the body comes, and a body that grows past it (no length sent,
