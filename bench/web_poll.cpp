@@ -197,7 +197,7 @@ constexpr std::size_t MB = 1024u * 1024u;
 
 void BM_PlainBody100MB(benchmark::State& state) { Fetch(state, "/plain", 128 * MB); }
 void BM_GzipBombCap256MB(benchmark::State& state) { Fetch(state, "/bomb", 256 * MB); }
-void BM_GzipBombDefaultCap(benchmark::State& state) { Fetch(state, "/bomb", WebClient().MaxBodyBytes()); }
+void BM_GzipBombDefaultCap(benchmark::State& state) { Fetch(state, "/bomb", WebClient::DEFAULT_MAX_BODY_BYTES); }
 
 } // namespace
 

@@ -303,7 +303,7 @@ std::size_t WebClient::OnHeader(char* data, std::size_t size, std::size_t count,
             request->bodyTooLarge = true;
             return 0; // fails the transfer before a byte of the body is read
         }
-        if (!request->encoded)
+        if (!request->encoded && request->body.empty())
             request->body.reserve(static_cast<std::size_t>(length));
     }
     return n;

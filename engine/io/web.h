@@ -136,7 +136,7 @@ private:
     void Cancel(WebRequest& request, std::string why);
     static std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* user);
     static std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* user);
-    void Fail(WebRequest& request, long curlResult);
+    static void Fail(WebRequest& request, long curlResult); // sets the error of a failed transfer
 
     void* multi = nullptr;   // CURLM*
     std::vector<WebRequestPtr> active;
