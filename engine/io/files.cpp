@@ -90,8 +90,7 @@ int CreateTemporary(const fs::path& target, fs::path& temporary)
     constexpr int ATTEMPTS = 8;
     for (int attempt = 0; attempt < ATTEMPTS; ++attempt) {
         temporary = target;
-        // The process id keeps two running copies (a test run beside the game) apart and tells a
-        // start-up sweep whose leftovers these are.
+        // The process id keeps two running copies (a test run beside the game) apart.
         temporary += ".tmp-" + std::to_string(::getpid()) + "-" + RandomPart();
         // 0666 less the umask, as any other file the game makes.
         int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
