@@ -37,8 +37,12 @@ public:
     // The asset loader on this object, then the character palette from its template.
     void Init();
     bool IsSceneLoading() const;
-    // Starts the switch when idle; dropped without a message while busy.
+    // Starts the switch when idle; dropped without a message while busy. A scene that does not
+    // exist is refused (Accepts) before anything is let go.
     void LoadScene(const std::string& sceneName, engine::JsonNode config);
+    // Whether a switch to that scene could be made: false, with one line naming it, when the world
+    // has no such scene. The player then stays where they are.
+    static bool Accepts(const std::string& sceneName);
     InteractiveSystem* GetInteractiveSystem() const { return sceneDelegate.GetInteractiveSystem(); }
     void setID(const std::string& id) { sceneDelegate.sceneId = id; }
     engine::Routine ShowLoadingPanelFor(float seconds);
