@@ -189,9 +189,20 @@ void GameManager_2::EnterFirstScene(const std::string& sceneName, const std::str
     engine::World& world = engine::World::Current();
     const bool noScene = world.GetActiveScene() == nullptr;
     if (!Systems::SceneBuilder::Instance()) {
-        engine::SceneObject* o = world.CreateObject("SceneBuilder");
-        o->AddComponent<AssetLoader>();
-        o->AddComponent<Systems::SceneBuilder>();
+        // NOTE: from the loader's template, not bare: this loader is the one that lives, and one
+        // that opens no bundles would find none of the saved objects (the next save then writes
+        // them away).
+        using Systems::SceneBuilder;
+        if (auto t = engine::Resources::Load<engine::Template>(SceneBuilder::TEMPLATE_PATH))
+            if (engine::SceneObject* o = world.Instantiate(*t))
+                o->SetName(t->Root().name());
+        if (!SceneBuilder::Instance()) {
+            engine::Log::Error(std::string(SceneBuilder::TEMPLATE_PATH) +
+                               " gave no scene loader; one that opens no asset bundles is made");
+            engine::SceneObject* o = world.CreateObject("SceneBuilder");
+            o->AddComponent<AssetLoader>();
+            o->AddComponent<SceneBuilder>();
+        }
     }
     GameManager_2* nav = Instance();
     // Whatever scene the two objects above had to be made in is no place to go back to.

@@ -23,6 +23,9 @@ namespace Core::Systems {
 class SceneBuilder : public engine::Component {
 public:
     static constexpr const char* PALETTE_TEMPLATE_PATH = "Assets/Common/Other/CharacterPalette/CharacterPalette.prefab";
+    // The loader's object as the first scene carries it (asset loader and bundle names included), for
+    // a run that enters a scene without passing through that one. A built-in resource.
+    static constexpr const char* TEMPLATE_PATH = "Prefabs/SceneBuilder";
     // The panel stays up at least this long (strictly longer), even for an instant load.
     static constexpr float MIN_PANEL_SECONDS = 0.5f;
 
