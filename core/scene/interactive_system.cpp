@@ -135,6 +135,16 @@ void InteractiveSystem::OnCreated()
         IOScrollingObject* scroller = o->AddComponent<IOScrollingObject>();
         scrollingListner = scroller;
         scroller->SetISystem(this);
+    } else if (scrollingListner->isActiveAndEnabled()) {
+        // NOTE: one placed in the scene would wait for the hand-over, after the scene load has placed
+        // the camera from its unset limits and before Init overwrites the remembered x; meanwhile
+        // each frame would follow its unset position. It gets this host now, as a made one does
+        // (before its own creation hook when it comes later in the file: its box is made here).
+        if (!scrollingListner->GetComponent<BoxCollider2D>())
+            scrollingListner->gameObject().AddComponent<BoxCollider2D>();
+        scrollingListner->SetISystem(this);
+        if (scrollingListner->GetISystem() == this)
+            RegisterIEntity(scrollingListner.Get());
     }
 
     // 10. Trash.
