@@ -279,8 +279,12 @@ void InteractiveSystem::SaveAll()
         Log::Warning("Scene '" + SceneName() + "': no scene id; the arrangement is not saved");
         return;
     }
+    JsonNode root = ExportJSON();
+    if (*file == unbuiltFile)
+        for (const JsonNode& item : unbuiltItems)
+            root["items"].Add(item);
     // A failed write is logged by the storage and leaves the previous file as it was.
-    StorageManager::Write(*file, ExportJSON().ToString());
+    StorageManager::Write(*file, root.ToString());
 }
 
 JsonNode InteractiveSystem::ExportJSON()
@@ -329,19 +333,57 @@ std::vector<IObject*> InteractiveSystem::GetImmediateIObjects(Transform& parent)
     return out;
 }
 
-JsonNode InteractiveSystem::ReadArrangement(std::string_view text, const std::string& file)
+std::optional<JsonNode> InteractiveSystem::ParseArrangement(std::string_view text, std::string* problem)
 {
     JsonParseResult parsed = JsonNode::Parse(text);
     if (!parsed.ok) {
-        Log::Error(file + ": not JSON (" + parsed.error + "); read as " + EMPTY_ARRANGEMENT);
-        return JsonNode::Array();
+        if (problem)
+            *problem = "not JSON (" + parsed.error + ")";
+        return std::nullopt;
     }
     JsonNode items = parsed.node["items"];
     if (!items.IsArray()) {
-        Log::Error(file + ": \"items\" is not an array; read as " + EMPTY_ARRANGEMENT);
-        return JsonNode::Array();
+        if (problem)
+            *problem = "\"items\" is not an array";
+        return std::nullopt;
     }
     return items;
+}
+
+JsonNode InteractiveSystem::ReadArrangement(std::string_view text, const std::string& file)
+{
+    std::string problem;
+    if (std::optional<JsonNode> items = ParseArrangement(text, &problem))
+        return *items;
+    Log::Error(file + ": " + problem + "; read as " + EMPTY_ARRANGEMENT);
+    return JsonNode::Array();
+}
+
+Routine InteractiveSystem::ReadSavedItems(std::string file, JsonNode items)
+{
+    // Twice at most: the file itself, then what stands in for it once it is moved aside.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        std::shared_ptr<ReadOperation> read = StorageManager::Read(file, EMPTY_ARRANGEMENT);
+        Routine reading = read->Read();
+        co_await reading;
+        std::string problem;
+        if (std::optional<JsonNode> parsed = ParseArrangement(read->data, &problem)) {
+            for (const JsonNode& item : parsed->Children())
+                items.Add(item);
+            co_return;
+        }
+        const std::string& where = read->origin.empty() ? file : read->origin;
+        // NOTE: read as empty and left in place, it would hide the shipped first arrangement and be
+        // overwritten with the empty room on leaving; a packaged file cannot be moved and is read empty.
+        if (attempt == 0)
+            if (std::optional<std::string> aside = StorageManager::SetAside(file)) {
+                Log::Error(where + ": " + problem + "; moved aside to " + *aside +
+                           ", the shipped arrangement is read instead");
+                continue;
+            }
+        Log::Error(where + ": " + problem + "; read as " + EMPTY_ARRANGEMENT);
+        co_return;
+    }
 }
 
 namespace {
@@ -371,6 +413,7 @@ IObject* InteractiveSystem::GenerateIObject(JsonNode item)
     if (!guid.empty() && AssetLoader::instance)
         if (Ref<IObject> found = AssetLoader::instance->LoadAssetByGUID<IObject>(guid))
             source = found->object();
+    templateMissing = !source && !guid.empty();
     if (!source) {
         Log::Error(guid + " Not found \n JSON : " + item.ToString());
         return nullptr;
@@ -441,18 +484,22 @@ Routine InteractiveSystem::LoadAll()
             Log::Warning("Scene '" + SceneName() + "': a blank scene id; no arrangement is read");
         co_return;
     }
-    std::shared_ptr<ReadOperation> read = StorageManager::Read(*file, EMPTY_ARRANGEMENT);
-    Routine reading = read->Read();
+    JsonNode items = JsonNode::Array();
+    Routine reading = ReadSavedItems(*file, items);
     co_await reading;
-    JsonNode items = ReadArrangement(read->data, *file);
+    unbuiltItems.clear();
+    unbuiltFile = *file;
 
     // Named: a temporary of a range-for must not be what lives across the waits below.
     const std::vector<JsonNode> elements = items.Children();
     std::vector<Ref<IObject>> loaded;
     for (const JsonNode& item : elements) {
+        templateMissing = false;
         Ref<IObject> made = LoadItem(item);
         if (!made) {
             Log::Warning(item["guid"].AsString() + " not found");
+            if (templateMissing)
+                unbuiltItems.push_back(item);
             continue;
         }
         co_await NextFrame{};

@@ -281,6 +281,7 @@ TEST_F(Assets, CustomisedFilesThatResolveToNothingGiveNoneAndLeaveNoInstance)
     Put("data/outside", R"({"PrefabGuid": "g-doll"})"); // a saved guid must not reach it
 
     int before = LiveObjects();
+    LogCapture log;
     for (const char* guid : {"CharacterBehaviour/no-prefab", "CharacterBehaviour/unknown-prefab", "CharacterBehaviour/plain",
                              "CharacterBehaviour/broken", "CharacterBehaviour/empty", "CharacterBehaviour/missing",
                              "CharacterBehaviour/via-plain", "../outside"}) {
@@ -289,6 +290,8 @@ TEST_F(Assets, CustomisedFilesThatResolveToNothingGiveNoneAndLeaveNoInstance)
     }
     world.Step();
     EXPECT_EQ(LiveObjects(), before);
+    // A damaged file is named with its folder.
+    EXPECT_EQ(log.Count("CustomAssetManager: " + (root / "data").string() + "/Storage/CharacterBehaviour/broken: "), 2);
 
     // Without a store, a guid no table knows is nothing.
     world.DestroyImmediate(CustomAssetManager::instance->object());
