@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <exception>
 
 #include "core/framework/asset_loader.h"
@@ -249,11 +250,13 @@ Routine InteractiveSystem::ReleaseAll()
             objects.push_back(o);
     std::stable_sort(objects.begin(), objects.end(),
                      [](const Ref<IObject>& a, const Ref<IObject>& b) { return a->CompareTo(*b) < 0; });
+    const std::uint64_t dumps = trash ? trash->DumpCount() : 0;
     for (auto& r : objects) {
         IObject* o = r.Get();
-        // NOTE: an earlier release may have destroyed, trashed (deactivated, so unregistered) or
-        // combined this one away, and a finger may have taken it; such objects stay as they are.
-        if (!o || o->object()->DestroyQueued() || !o->isActiveAndEnabled() || o->IsSelected())
+        // NOTE: an earlier release may have destroyed, trashed or combined this one away (one that
+        // disposed of itself stays active), and a finger may have taken it; such objects stay as they are.
+        if (!o || o->object()->DestroyQueued() || !o->isActiveAndEnabled() || o->IsSelected() ||
+            (trash && trash->DumpedSince(dumps, o)))
             continue;
         auto it = iObjects.find(o->GetTouchableInstanceID());
         if (it == iObjects.end() || it->second.Get() != o)
@@ -489,6 +492,8 @@ Routine InteractiveSystem::LoadAll()
     co_await reading;
     unbuiltItems.clear();
     unbuiltFile = *file;
+    // The rebuild is one pass for the trash: what it took meanwhile is not released again below.
+    const std::uint64_t dumps = trash ? trash->DumpCount() : 0;
 
     // Named: a temporary of a range-for must not be what lives across the waits below.
     const std::vector<JsonNode> elements = items.Children();
@@ -517,7 +522,8 @@ Routine InteractiveSystem::LoadAll()
     for (auto& r : loaded) {
         IObject* o = r.Get();
         // NOTE: an earlier release or a finger may have taken, dumped or destroyed it meanwhile.
-        if (!o || o->object()->DestroyQueued() || !o->isActiveAndEnabled() || o->IsSelected())
+        if (!o || o->object()->DestroyQueued() || !o->isActiveAndEnabled() || o->IsSelected() ||
+            (trash && trash->DumpedSince(dumps, o)))
             continue;
         o->OnReleased();
         co_await NextFrame{};
