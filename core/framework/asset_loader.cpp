@@ -25,6 +25,10 @@ bool AssetLoader::Register()
     // NOTE: identity, not presence. Init runs this step again on the registered loader, which
     // must not take itself for a second one and destroy the scene loader's persistent object.
     if (instance && instance.Get() != this) {
+        // NOTE: the bundles a scene's loader was placed to open are the game's whichever loader
+        // lives: a run entered without that scene's loader would otherwise resolve its saved
+        // objects to nothing, and the next save would write them away.
+        instance->AddBundles(requiredAssetBundles);
         engine::World::Current().Destroy(object());
         return false;
     }
@@ -41,6 +45,17 @@ void AssetLoader::Init()
     LoadAssetBundles(requiredAssetBundles);
     for (const auto& table : managers)
         table->Init();
+}
+
+void AssetLoader::AddBundles(const std::vector<std::string>& names)
+{
+    for (const std::string& name : names)
+        if (std::find(requiredAssetBundles.begin(), requiredAssetBundles.end(), name) == requiredAssetBundles.end())
+            requiredAssetBundles.push_back(name);
+    size_t known = managers.size();
+    LoadAssetBundles(names);
+    for (size_t i = known; i < managers.size(); ++i)
+        managers[i]->Init();
 }
 
 bool AssetLoader::IsLoaded(const std::string& name) const

@@ -56,6 +56,9 @@ public:
 // Fills a new scene with its objects. The content layer supplies it; answers false (after logging
 // why) when the scene cannot be made.
 using SceneSource = std::function<bool(World&, Scene&)>;
+// Whether the source has a scene of that name, asked before a load so that a switch to a scene that
+// does not exist can be refused while the current one still stands. Cheap: no scene is made.
+using SceneProbe = std::function<bool(const std::string& name)>;
 
 enum class FramePhase { Start, Input, Draw, End };
 
@@ -116,6 +119,9 @@ public:
 
     // ---- scenes
     void SetSceneSource(SceneSource source) { sceneSource = std::move(source); }
+    // Without a probe every name counts as loadable (scenes built in code, tests).
+    void SetSceneProbe(SceneProbe probe) { sceneProbe = std::move(probe); }
+    bool CanLoadScene(const std::string& name) const { return !sceneProbe || sceneProbe(name); }
     void SetBuildList(std::vector<std::string> scenes) { buildList = std::move(scenes); }
     const std::vector<std::string>& BuildList() const { return buildList; }
     bool IsSceneInBuild(std::string_view name) const;
@@ -211,6 +217,7 @@ private:
     Scene* activeScene = nullptr;
     std::vector<std::string> buildList;
     SceneSource sceneSource;
+    SceneProbe sceneProbe;
     std::vector<PendingLoad> pendingLoads;   // async loads, done next frame
     std::vector<PendingLoad> deferredLoads;  // sync loads asked for inside a frame
     std::vector<std::shared_ptr<SceneOperation>> pendingUnloads;
