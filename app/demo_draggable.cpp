@@ -5,7 +5,12 @@
 #include "engine/core/log.h"
 #include "engine/core/scene_object.h"
 
-using namespace engine;
+using engine::Camera;
+using engine::Fields;
+using engine::Log;
+using engine::PointerEventData;
+using engine::Vector2;
+using engine::Vector3;
 
 namespace {
 DemoDraggable::ScreenToWorld& Conversion()

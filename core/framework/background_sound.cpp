@@ -5,7 +5,16 @@
 #include "engine/core/time.h"
 #include "engine/core/world.h"
 
-using namespace engine;
+using engine::AudioClip;
+using engine::AudioSource;
+using engine::Fields;
+using engine::Log;
+using engine::Ref;
+using engine::Resources;
+using engine::SceneObject;
+using engine::Template;
+using engine::Time;
+using engine::World;
 
 Ref<BackGroundSoundPlayer> BackGroundSoundPlayer::_instance;
 Ref<AudioSource> BackGroundSoundPlayer::audioSource;

@@ -2,7 +2,12 @@
 
 #include "engine/content/resources.h"
 
-using namespace engine;
+using engine::AudioClip;
+using engine::AudioSource;
+using engine::Fields;
+using engine::Resources;
+using engine::Routine;
+using engine::Seconds;
 
 namespace Core::Systems {
 

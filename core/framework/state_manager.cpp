@@ -6,7 +6,10 @@
 #include "core/framework/stub.h"
 #include "core/scene/iobject.h"
 
-using namespace engine;
+using engine::Fields;
+using engine::JsonNode;
+using engine::Ref;
+using engine::Transform;
 
 namespace Core::StateManagement {
 

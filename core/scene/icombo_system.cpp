@@ -6,7 +6,12 @@
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 
-using namespace engine;
+using engine::Fields;
+using engine::Log;
+using engine::Ref;
+using engine::SceneObject;
+using engine::Template;
+using engine::World;
 
 void IComboSystem::Describe(Fields<IComboSystem>& f) { f.Field("combinations", &IComboSystem::combinations); }
 

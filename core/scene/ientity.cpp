@@ -7,7 +7,15 @@
 #include "engine/core/log.h"
 #include "engine/physics/physics.h"
 
-using namespace engine;
+using engine::Bounds;
+using engine::BoxCollider2D;
+using engine::JsonNode;
+using engine::LayerMask;
+using engine::Log;
+using engine::Ref;
+using engine::Transform;
+using engine::Vector2;
+using engine::Vector3;
 
 BoxCollider2D* IEntity::MainCollider() const
 {

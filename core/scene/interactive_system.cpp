@@ -24,7 +24,25 @@
 #include "engine/render/camera.h"
 #include "engine/render/sprite_renderer.h"
 
-using namespace engine;
+using engine::BoxCollider2D;
+using engine::Collider2D;
+using engine::Fields;
+using engine::Inactive;
+using engine::JsonNode;
+using engine::JsonParseResult;
+using engine::Log;
+using engine::NextFrame;
+using engine::PointerEventData;
+using engine::Quaternion;
+using engine::Ref;
+using engine::Routine;
+using engine::SceneObject;
+using engine::Screen;
+using engine::SpriteRenderer;
+using engine::Transform;
+using engine::Vector3;
+using engine::World;
+
 using Library::Extensions::TransformExtension;
 
 namespace {

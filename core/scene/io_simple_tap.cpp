@@ -10,7 +10,13 @@
 #include "engine/core/log.h"
 #include "engine/core/scene_object.h"
 
-using namespace engine;
+using engine::Animator;
+using engine::AudioSource;
+using engine::JsonNode;
+using engine::Log;
+using engine::MessageArg;
+using engine::SceneObject;
+using engine::Vector2;
 
 void IOSimpleTap::OnCreated()
 {
