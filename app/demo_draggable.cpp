@@ -22,8 +22,6 @@ DemoDraggable::ScreenToWorld& Conversion()
 
 void DemoDraggable::SetScreenToWorld(ScreenToWorld convert) { Conversion() = std::move(convert); }
 
-void DemoDraggable::Describe(Fields<DemoDraggable>& f) { f.Field("snapBack", &DemoDraggable::snapBack); }
-
 bool DemoDraggable::ToWorld(Vector2 screen, Vector3& world)
 {
     if (Conversion()) {

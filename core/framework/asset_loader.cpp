@@ -13,11 +13,6 @@ using engine::SceneObject;
 
 engine::Ref<AssetLoader> AssetLoader::instance;
 
-void AssetLoader::Describe(engine::Fields<AssetLoader>& f)
-{
-    f.Field("requiredAssetBundles", &AssetLoader::requiredAssetBundles);
-}
-
 void AssetLoader::OnCreated() { Register(); }
 
 bool AssetLoader::Register()

@@ -21,13 +21,6 @@ constexpr float LIBRARY_QUIET_SECONDS = 2;
 
 namespace Core::Systems {
 
-void IAudioSystem::Describe(Fields<IAudioSystem>& f)
-{
-    f.Field("audioSource", &IAudioSystem::audioSource);
-    f.Field("library", &IAudioSystem::library);
-    f.Field("interactiveSystem", &IAudioSystem::interactiveSystem);
-}
-
 void IAudioSystem::OnCreated()
 {
     if (!library.empty())

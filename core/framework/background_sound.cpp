@@ -69,12 +69,6 @@ void BackGroundSoundPlayer::setClip(std::shared_ptr<AudioClip> clip, float volum
     audioSource->SetVolume(volume);
 }
 
-void BackgroundSound_::Describe(Fields<BackgroundSound_>& f)
-{
-    f.Field("backgroundSoundClip", &BackgroundSound_::backgroundSoundClip);
-    f.Field("volume", &BackgroundSound_::volume);
-}
-
 void BackgroundSound_::OnCreated()
 {
     if (BackGroundSoundPlayer* player = BackGroundSoundPlayer::Instance())

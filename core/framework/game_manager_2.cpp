@@ -46,17 +46,6 @@ std::string ActiveSceneName()
 
 } // namespace
 
-void GameManager_2::Describe(engine::Fields<GameManager_2>& f)
-{
-    f.Field("backButton", &GameManager_2::backButton);
-    f.Field("gameSceneData", &GameManager_2::gameSceneData);
-    f.Field("GlobalVolumeButtonON", &GameManager_2::GlobalVolumeButtonON);
-    f.Field("GlobalVolumeButtonOFF", &GameManager_2::GlobalVolumeButtonOFF);
-    f.Field("SoundPack", &GameManager_2::SoundPack);
-    f.Field("updatedRecttransform", &GameManager_2::updatedRecttransform);
-    f.Field("initialRectTransform", &GameManager_2::initialRectTransform);
-}
-
 GameManager_2* GameManager_2::Instance()
 {
     if (!instance) {

@@ -21,7 +21,17 @@ public:
     static constexpr const char* COUNT = "COUNT";
     static constexpr const char* HOME_SCREEN = "HomeScreen";
 
-    static void Describe(engine::Fields<GameManager_2>& f);
+    template <class T>
+    static void Describe(engine::Fields<T>& f)
+    {
+        f.Field("backButton", &GameManager_2::backButton);
+        f.Field("gameSceneData", &GameManager_2::gameSceneData);
+        f.Field("GlobalVolumeButtonON", &GameManager_2::GlobalVolumeButtonON);
+        f.Field("GlobalVolumeButtonOFF", &GameManager_2::GlobalVolumeButtonOFF);
+        f.Field("SoundPack", &GameManager_2::SoundPack);
+        f.Field("updatedRecttransform", &GameManager_2::updatedRecttransform);
+        f.Field("initialRectTransform", &GameManager_2::initialRectTransform);
+    }
 
     // The navigator; made on demand as an object named "GameManager" (with none of the scene-set
     // references, so every step that needs one is skipped).
@@ -91,7 +101,6 @@ private:
 // The UI hook of the play button on the screens that lead to the save slots.
 class GM_Delegate : public engine::Component {
 public:
-    static void Describe(engine::Fields<GM_Delegate>&) {}
     void Play();
 };
 

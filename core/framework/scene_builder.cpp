@@ -57,11 +57,6 @@ engine::Component* FindAnyImplementer(engine::SceneObject& root)
 
 } // namespace
 
-void SceneBuilder::Describe(engine::Fields<SceneBuilder>& f)
-{
-    f.Field("loadingPanel", &SceneBuilder::loadingPanel);
-}
-
 void SceneBuilder::OnCreated()
 {
     engine::World& world = engine::World::Current();

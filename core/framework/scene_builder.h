@@ -26,7 +26,11 @@ public:
     // The panel stays up at least this long (strictly longer), even for an instant load.
     static constexpr float MIN_PANEL_SECONDS = 0.5f;
 
-    static void Describe(engine::Fields<SceneBuilder>& f);
+    template <class T>
+    static void Describe(engine::Fields<T>& f)
+    {
+        f.Field("loadingPanel", &SceneBuilder::loadingPanel);
+    }
     // The registered loader; null before one is created. Never made on demand: it must be placed.
     static SceneBuilder* Instance() { return instance.Get(); }
 

@@ -11,13 +11,6 @@ using engine::Seconds;
 
 namespace Core::Systems {
 
-void SoundManager::Describe(Fields<SoundManager>& f)
-{
-    f.Field("player", &SoundManager::player);
-    f.Field("listen", &SoundManager::listen);
-    f.Field("audioDisabled", &SoundManager::audioDisabled);
-}
-
 void SoundManager::Init()
 {
     player = GetComponent<AudioSource>();

@@ -25,8 +25,6 @@ JsonNode IState::ToJSON()
     return node;
 }
 
-void StateManager::Describe(Fields<StateManager>& f) { f.Field("uid", &StateManager::uid); }
-
 void StateManager::Init()
 {
     initialised = true;

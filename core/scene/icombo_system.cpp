@@ -13,8 +13,6 @@ using engine::SceneObject;
 using engine::Template;
 using engine::World;
 
-void IComboSystem::Describe(Fields<IComboSystem>& f) { f.Field("combinations", &IComboSystem::combinations); }
-
 void IComboSystem::Init()
 {
     // A scene that gave no rows has an empty list already.

@@ -66,16 +66,6 @@ std::string Trim(std::string s)
 InteractiveSystem::InteractiveSystem() = default;
 InteractiveSystem::~InteractiveSystem() = default;
 
-void InteractiveSystem::Describe(Fields<InteractiveSystem>& f)
-{
-    f.Field("mainGround", &InteractiveSystem::mainGround);
-    f.Field("scrollingListner", &InteractiveSystem::scrollingListner);
-    f.Field("multilevelCameraTracks", &InteractiveSystem::multilevelCameraTracks);
-    f.Field("Audio", &InteractiveSystem::audio);
-    f.Field("ComboSystem", &InteractiveSystem::comboSystem);
-    f.Field("creator", &InteractiveSystem::creator);
-}
-
 std::string InteractiveSystem::SceneName() const
 {
     return object() && object()->scene() ? object()->scene()->name() : std::string("?");

@@ -270,8 +270,6 @@ struct Animator::Walk {
     }
 };
 
-void Animator::Describe(Fields<Animator>& f) { f.Field("controller", &Animator::controllerAsset); }
-
 void Animator::RegisterBehaviour(std::string name, BehaviourFactory factory)
 {
     for (auto& e : Behaviours())

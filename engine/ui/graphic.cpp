@@ -36,18 +36,6 @@ void Graphic::OnCreated()
 
 // ---------------------------------------------------------------- Image
 
-void Image::Describe(Fields<Image>& f)
-{
-    DescribeGraphic(f);
-    f.Field("sprite", &Image::sprite)
-        .Field("type", &Image::type)
-        .Field("preserveAspect", &Image::preserveAspect)
-        .Field("fillMethod", &Image::fillMethod)
-        .Field("fillAmount", &Image::fill)
-        .Field("fillOrigin", &Image::fillOrigin)
-        .Field("fillClockwise", &Image::fillClockwise);
-}
-
 float Image::fillAmount() const { return Mathf::Clamp01(fill == fill ? fill : 0); }
 
 void Image::SetFillAmount(float v) { fill = Mathf::Clamp01(v == v ? v : 0); }
@@ -117,11 +105,5 @@ Rect Image::DrawUv() const
 }
 
 // ---------------------------------------------------------------- RawImage
-
-void RawImage::Describe(Fields<RawImage>& f)
-{
-    DescribeGraphic(f);
-    f.Field("texture", &RawImage::texture).Field("uvRect", &RawImage::uvRect);
-}
 
 } // namespace engine

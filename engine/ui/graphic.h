@@ -81,7 +81,18 @@ public:
     // Makes the element the sprite's pixel size.
     void SetNativeSize();
 
-    static void Describe(Fields<Image>& f);
+    template <class T>
+    static void Describe(Fields<T>& f)
+    {
+        DescribeGraphic(f);
+        f.Field("sprite", &Image::sprite)
+            .Field("type", &Image::type)
+            .Field("preserveAspect", &Image::preserveAspect)
+            .Field("fillMethod", &Image::fillMethod)
+            .Field("fillAmount", &Image::fill)
+            .Field("fillOrigin", &Image::fillOrigin)
+            .Field("fillClockwise", &Image::fillClockwise);
+    }
 
 private:
     float fill = 1;
@@ -95,7 +106,12 @@ public:
     std::shared_ptr<Asset> texture;
     Rect uvRect{0, 0, 1, 1};
 
-    static void Describe(Fields<RawImage>& f);
+    template <class T>
+    static void Describe(Fields<T>& f)
+    {
+        DescribeGraphic(f);
+        f.Field("texture", &RawImage::texture).Field("uvRect", &RawImage::uvRect);
+    }
 };
 
 } // namespace engine

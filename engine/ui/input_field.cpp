@@ -4,17 +4,6 @@
 
 namespace engine {
 
-void InputField::Describe(Fields<InputField>& f)
-{
-    DescribeSelectable(f);
-    f.Field("text", &InputField::value)
-        .Field("characterLimit", &InputField::characterLimit)
-        .Field("textComponent", &InputField::textComponent)
-        .Field("placeholder", &InputField::placeholder)
-        .Field("onValueChanged", &InputField::onValueChanged)
-        .Field("onEndEdit", &InputField::onEndEdit);
-}
-
 std::string InputField::Limited(std::string t) const
 {
     if (characterLimit <= 0)

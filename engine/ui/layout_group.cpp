@@ -53,17 +53,6 @@ bool FieldTraits<RectOffset>::Read(const nlohmann::json& j, RectOffset& v, const
     return false;
 }
 
-void HorizontalLayoutGroup::Describe(Fields<HorizontalLayoutGroup>& f)
-{
-    f.Field("padding", &HorizontalLayoutGroup::padding)
-        .Field("spacing", &HorizontalLayoutGroup::spacing)
-        .Field("childAlignment", &HorizontalLayoutGroup::childAlignment)
-        .Field("childControlWidth", &HorizontalLayoutGroup::childControlWidth)
-        .Field("childControlHeight", &HorizontalLayoutGroup::childControlHeight)
-        .Field("childForceExpandWidth", &HorizontalLayoutGroup::childForceExpandWidth)
-        .Field("childForceExpandHeight", &HorizontalLayoutGroup::childForceExpandHeight);
-}
-
 void HorizontalLayoutGroup::Layout()
 {
     const auto* self = GetComponent<RectTransform>();

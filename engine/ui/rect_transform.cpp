@@ -153,15 +153,6 @@ Rect UiFrameToWorld(const UiFrame& frame, const Rect& local)
 
 // ---------------------------------------------------------------- RectTransform
 
-void RectTransform::Describe(Fields<RectTransform>& f)
-{
-    f.Field("anchorMin", &RectTransform::anchorMinValue)
-        .Field("anchorMax", &RectTransform::anchorMaxValue)
-        .Field("anchoredPosition", &RectTransform::anchoredField)
-        .Field("sizeDelta", &RectTransform::sizeDeltaValue)
-        .Field("pivot", &RectTransform::pivotValue);
-}
-
 Rect RectTransform::ParentRect() const { return ResolveUiFrame(object()->parent()).rect; }
 
 bool RectTransform::IsRootCanvas() const

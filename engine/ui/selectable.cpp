@@ -83,12 +83,6 @@ void Selectable::OnLateFrame() { UpdateVisual(); }
 
 // ---------------------------------------------------------------- Button
 
-void Button::Describe(Fields<Button>& f)
-{
-    DescribeSelectable(f);
-    f.Field("onClick", &Button::onClick);
-}
-
 void Button::OnPointerClicked(PointerEventData&)
 {
     if (IsInteractable())

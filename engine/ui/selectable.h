@@ -73,7 +73,12 @@ public:
 
     void OnPointerClicked(PointerEventData& e) override;
 
-    static void Describe(Fields<Button>& f);
+    template <class T>
+    static void Describe(Fields<T>& f)
+    {
+        DescribeSelectable(f);
+        f.Field("onClick", &Button::onClick);
+    }
 };
 
 } // namespace engine

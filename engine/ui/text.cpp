@@ -6,17 +6,6 @@
 
 namespace engine {
 
-void Text::Describe(Fields<Text>& f)
-{
-    DescribeGraphic(f);
-    f.Field("text", &Text::text)
-        .Field("fontSize", &Text::fontSize)
-        .Field("alignment", &Text::alignment)
-        .Field("richText", &Text::richText)
-        .Field("bold", &Text::bold)
-        .Field("lineSpacing", &Text::lineSpacing);
-}
-
 const Text::Cache& Text::Parsed() const
 {
     // The fields are public and set straight by game code, so the key is the fields themselves.

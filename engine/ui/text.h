@@ -33,7 +33,17 @@ public:
     // space (origin at the pivot, canvas units); z is 0.
     Bounds textBounds() const;
 
-    static void Describe(Fields<Text>& f);
+    template <class T>
+    static void Describe(Fields<T>& f)
+    {
+        DescribeGraphic(f);
+        f.Field("text", &Text::text)
+            .Field("fontSize", &Text::fontSize)
+            .Field("alignment", &Text::alignment)
+            .Field("richText", &Text::richText)
+            .Field("bold", &Text::bold)
+            .Field("lineSpacing", &Text::lineSpacing);
+    }
 
 private:
     struct Cache {

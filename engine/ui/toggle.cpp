@@ -6,15 +6,6 @@
 
 namespace engine {
 
-void Toggle::Describe(Fields<Toggle>& f)
-{
-    DescribeSelectable(f);
-    f.Field("isOn", &Toggle::on)
-        .Field("group", &Toggle::groupRef)
-        .Field("graphic", &Toggle::graphic)
-        .Field("onValueChanged", &Toggle::onValueChanged);
-}
-
 ToggleGroup* Toggle::ActiveGroup() const
 {
     ToggleGroup* g = registered.Get();
@@ -83,8 +74,6 @@ void Toggle::OnDisabled()
 }
 
 // ---------------------------------------------------------------- ToggleGroup
-
-void ToggleGroup::Describe(Fields<ToggleGroup>& f) { f.Field("allowSwitchOff", &ToggleGroup::allowSwitchOff); }
 
 bool ToggleGroup::AnyTogglesOn() const
 {

@@ -33,7 +33,15 @@ public:
     void OnEnabled() override;
     void OnDisabled() override;
 
-    static void Describe(Fields<Toggle>& f);
+    template <class T>
+    static void Describe(Fields<T>& f)
+    {
+        DescribeSelectable(f);
+        f.Field("isOn", &Toggle::on)
+            .Field("group", &Toggle::groupRef)
+            .Field("graphic", &Toggle::graphic)
+            .Field("onValueChanged", &Toggle::onValueChanged);
+    }
 
 private:
     friend class ToggleGroup;
@@ -64,7 +72,11 @@ public:
 
     void OnFirstFrame() override;
 
-    static void Describe(Fields<ToggleGroup>& f);
+    template <class T>
+    static void Describe(Fields<T>& f)
+    {
+        f.Field("allowSwitchOff", &ToggleGroup::allowSwitchOff);
+    }
 
     // ---- engine internals (toggles)
     void RegisterToggle(Toggle& toggle);

@@ -27,7 +27,8 @@ public:
     std::string look = "plain";
     std::string customizedGuid;
     std::string prefabGuid = "g-doll";
-    static void Describe(engine::Fields<Doll>& f)
+    template <class T>
+    static void Describe(engine::Fields<T>& f)
     {
         f.Field("look", &Doll::look);
         f.Field("customizedGuid", &Doll::customizedGuid);

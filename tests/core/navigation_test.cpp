@@ -22,7 +22,11 @@
 #include "core/framework/mv_json_helper.h"
 #include "core/framework/scene_builder.h"
 #include "core/framework/scene_links.h"
+#include "core/framework/sound_manager.h"
+#include "core/scene/icombo_system.h"
+#include "core/scene/ie_main_ground.h"
 #include "core/scene/interactive_system.h"
+#include "core/scene/io_scrolling_object.h"
 #include "engine/audio/audio.h"
 #include "engine/core/log.h"
 #include "engine/core/registry.h"
@@ -46,7 +50,6 @@ std::vector<std::string>& Calls()
 // A host that journals the loader's calls; its scene-loaded routine takes `loadFrames` frames.
 class JournalHost : public InteractiveSystem {
 public:
-    static void Describe(engine::Fields<JournalHost>&) {}
     engine::Routine OnSceneLoaded(engine::JsonNode config) override
     {
         Calls().push_back(name() + " loaded " + config.ToString());
@@ -69,7 +72,6 @@ public:
 
 class TestPalette : public engine::Component, public IScenePalette {
 public:
-    static void Describe(engine::Fields<TestPalette>&) {}
     void InitFromSceneBuilder() override { Calls().push_back("palette init"); }
     void OnSceneUnload() override { Calls().push_back("palette unload"); }
     engine::Routine OnSceneLoaded(Core::SceneDelegate* d, engine::JsonNode) override
@@ -82,7 +84,6 @@ public:
 
 class TestAudio : public engine::Component, public ISceneAudio {
 public:
-    static void Describe(engine::Fields<TestAudio>&) {}
     void MuteSound() override { Calls().push_back("audio mute"); }
     void PlaySound() override { Calls().push_back("audio play"); }
     void OnSceneLoaded(InteractiveSystem* host, engine::JsonNode) override

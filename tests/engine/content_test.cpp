@@ -41,7 +41,8 @@ public:
     std::shared_ptr<Template> prefab;
     std::shared_ptr<Blob> blob;
 
-    static void Describe(Fields<Holder>& f)
+    template <class T>
+    static void Describe(Fields<T>& f)
     {
         f.Field("label", &Holder::label)
             .Field("count", &Holder::count)

@@ -20,7 +20,8 @@ public:
     std::string label = "p";
     Ref<SceneObject> other;
     Ref<Probe> buddy;
-    static void Describe(Fields<Probe>& f)
+    template <class T>
+    static void Describe(Fields<T>& f)
     {
         f.Field("label", &Probe::label);
         f.Field("other", &Probe::other);

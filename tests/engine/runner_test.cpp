@@ -25,7 +25,8 @@ class Recorder : public Component {
 public:
     float speed = 1.5f;
     Ref<SceneObject> buddy;
-    static void Describe(Fields<Recorder>& f) { f.Field("speed", &Recorder::speed).Field("buddy", &Recorder::buddy); }
+    template <class T>
+    static void Describe(Fields<T>& f) { f.Field("speed", &Recorder::speed).Field("buddy", &Recorder::buddy); }
     void OnFrame() override { events.push_back(std::to_string(Time::frameCount()) + ":frame"); }
     void OnApplicationPause(bool paused) override { events.push_back(paused ? "paused" : "resumed"); }
 };
