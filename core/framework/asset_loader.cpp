@@ -93,7 +93,7 @@ SceneObject* AssetLoader::LoadObjectByPath(const std::string& path, ObjectPick p
     auto tmpl = LoadAssetFromPath<engine::Template>(path);
     if (!tmpl)
         return nullptr;
-    SceneObject& root = tmpl->Root();
+    SceneObject& root = tmpl->root();
     if (pick && !pick(root))
         return nullptr;
     return &root;

@@ -49,7 +49,7 @@ void BackGroundSoundPlayer::OnCreated()
     // every scene's music would be dropped.
     AudioSource* source = GetComponent<AudioSource>();
     if (!source) {
-        source = gameObject().AddComponent<AudioSource>();
+        source = object()->AddComponent<AudioSource>();
         source->SetLoop(true);
     }
     audioSource = source;

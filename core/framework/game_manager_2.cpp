@@ -12,6 +12,7 @@
 #include "engine/io/preferences.h"
 #include "engine/services/device.h"
 #include "engine/services/main_thread.h"
+#include "engine/ui/rect_transform.h"
 
 namespace Core {
 
@@ -83,11 +84,8 @@ void GameManager_2::Init()
     ShowBackButton(historyS.Count() > 1);
 
     currentSceneData = {};
-    rectTransform = SoundPack;
-    // TODO(ui): the sound pack's anchored position once the engine has rect transforms.
-    initialRectTransfor2 = SoundPack ? engine::Vector2{SoundPack->transform().localPosition().x,
-                                                      SoundPack->transform().localPosition().y}
-                                     : engine::Vector2{};
+    rectTransform = SoundPack ? SoundPack->GetComponent<engine::RectTransform>() : nullptr;
+    initialRectTransfor2 = rectTransform ? rectTransform->anchoredPosition() : engine::Vector2{};
 
     engine::AudioListener::SetVolume(static_cast<float>(GlobalVolume()));
     ToggleSoundButton();
@@ -254,8 +252,9 @@ void GameManager_2::UpdateSoundPackPosition()
 {
     if (!rectTransform)
         return;
-    soundPackAnchor = {1, 1};
-    soundPackPosition = historyS.Count() < 2 ? initialRectTransfor2 : DEEP_SOUND_PACK_POSITION;
+    rectTransform->SetAnchorMin({1, 1});
+    rectTransform->SetAnchorMax({1, 1});
+    rectTransform->SetAnchoredPosition(historyS.Count() < 2 ? initialRectTransfor2 : DEEP_SOUND_PACK_POSITION);
 }
 
 void GM_Delegate::Play() { GameManager_2::LoadScene("SelectionScreen", {}); }

@@ -10,6 +10,10 @@
 #include "engine/io/json.h"
 #include "engine/math/vector.h"
 
+namespace engine {
+class RectTransform;
+}
+
 namespace Core {
 
 // The persistent scene navigator: the one door through which the game's screens change scene, the
@@ -70,8 +74,8 @@ public:
 
     void ToggleGlobalVolume();
     void ToggleSoundButton();
-    // TODO(ui): places `rectTransform` once the engine has rect transforms; until then only
-    // `soundPackAnchor` and `soundPackPosition` record where it would go.
+    // Anchors `rectTransform` to the top right corner, at `initialRectTransfor2` while the history
+    // holds fewer than two entries and deeper in otherwise.
     void UpdateSoundPackPosition();
 
     engine::Ref<engine::SceneObject> backButton;
@@ -83,12 +87,10 @@ public:
     engine::Ref<engine::SceneObject> SoundPack;
     // Which element the end of each load places: the sound pack's own at first, then one of the two
     // below as back leaves the history short or long.
-    engine::Ref<engine::SceneObject> rectTransform;
-    engine::Ref<engine::SceneObject> updatedRecttransform;
-    engine::Ref<engine::SceneObject> initialRectTransform;
+    engine::Ref<engine::RectTransform> rectTransform;
+    engine::Ref<engine::RectTransform> updatedRecttransform;
+    engine::Ref<engine::RectTransform> initialRectTransform;
     engine::Vector2 initialRectTransfor2;
-    engine::Vector2 soundPackAnchor;
-    engine::Vector2 soundPackPosition;
     GameSceneData currentSceneData;
 
 private:

@@ -17,7 +17,7 @@ void SoundManager::Init()
     // NOTE: the host makes "AudioSystem" as an empty child of the camera; without a source of its
     // own every effect of the scene would be lost.
     if (!player) {
-        AudioSource* source = gameObject().AddComponent<AudioSource>();
+        AudioSource* source = object()->AddComponent<AudioSource>();
         source->SetPlayOnAwake(false);
         player = source;
     }

@@ -23,7 +23,7 @@ const std::string* GuidOf(const std::shared_ptr<Template>& t)
 {
     if (!t)
         return nullptr;
-    IEntity* e = t->Root().GetComponent<IEntity>();
+    IEntity* e = t->root().GetComponent<IEntity>();
     return e ? &e->PrefabGuid() : nullptr;
 }
 } // namespace

@@ -32,10 +32,10 @@ int IEntity::GetInstanceID() const
 
 void IEntity::OnCreated()
 {
-    gameObject().SetLayer(LayerMask::NameToLayer(Layer::INTERACTABLE_8));
+    object()->SetLayer(LayerMask::NameToLayer(Layer::INTERACTABLE_8));
     // Entities are known by their box collider; one made at run time gets it here.
     if (!GetComponent<BoxCollider2D>())
-        gameObject().AddComponent<BoxCollider2D>();
+        object()->AddComponent<BoxCollider2D>();
 }
 
 void IEntity::OnEnabled()

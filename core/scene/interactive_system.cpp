@@ -75,21 +75,19 @@ std::string InteractiveSystem::SceneName() const
 
 void InteractiveSystem::OnCreated()
 {
-    // 1. The "Scene" child shows only when a configuration asks for it.
+    // The "Scene" child shows only when a configuration asks for it.
     if (Transform* sceneChild = TransformExtension::FindChildIncludingInactive(transform(), "Scene"))
         sceneChild->object()->SetActive(false);
 
-    // 2.
     isInitialized = false;
     camera = GetComponentInChildren<engine::Camera>(Inactive::Include);
     if (!camera)
         Log::Error("Scene '" + SceneName() + "': InteractiveSystem '" + object()->name() +
                    "' has no camera below it; the camera does not move and touches are read in screen units");
 
-    // 3. The registries exist from construction; an entity that registered before this set-up (one
+    // The registries exist from construction; an entity that registered before this set-up (one
     // that holds a reference to this host and was enabled first) keeps its place.
 
-    // 4.
     if (camera) {
         float h = 2 * camera->orthographicSize;
         float aspect = Screen::height() > 0 ? static_cast<float>(Screen::width()) / static_cast<float>(Screen::height()) : 1.f;
@@ -97,12 +95,11 @@ void InteractiveSystem::OnCreated()
         cameraPosition = camera->transform().localPosition();
     }
 
-    // 5.
     if (multilevelCameraTracks.empty())
         multilevelCameraTracks.push_back(cameraPosition.y);
     std::sort(multilevelCameraTracks.begin(), multilevelCameraTracks.end());
 
-    // 6. Sound player, under the camera (under the host when there is none).
+    // Sound player, under the camera (under the host when there is none).
     if (!audio) {
         Transform& holder = camera ? camera->transform() : transform();
         Core::Systems::SoundManager* sound = nullptr;
@@ -113,7 +110,7 @@ void InteractiveSystem::OnCreated()
     if (audio)
         audio->Init();
 
-    // 7. Combination list.
+    // Combination list.
     if (!comboSystem) {
         IComboSystem* combos = nullptr;
         TransformExtension::FetchComponentInChild(transform(), "ComboSystem", combos);
@@ -122,7 +119,7 @@ void InteractiveSystem::OnCreated()
     if (comboSystem)
         comboSystem->Init();
 
-    // 8. Depth sorting against the main ground.
+    // Depth sorting against the main ground.
     if (mainGround) {
         mainGround->SetISystem();
         // A ground that holds this host from the scene already is left alone by SetISystem, and
@@ -136,7 +133,7 @@ void InteractiveSystem::OnCreated()
                    "' has no main ground (mainGround); objects that nothing takes stay where they are released");
     }
 
-    // 9. Scroller. Giving it this host registers and initialises it.
+    // Scroller. Giving it this host registers and initialises it.
     if (!scrollingListner) {
         SceneObject* o = World::Current().CreateObject("ScrollingObject", object());
         o->transform().SetLocalPosition({0, 0, 100});
@@ -145,7 +142,7 @@ void InteractiveSystem::OnCreated()
         scroller->SetISystem(this);
     }
 
-    // 10. Trash.
+    // Trash.
     {
         SceneObject* o = World::Current().CreateObject("Trash", object());
         TrashSystem* t = o->AddComponent<TrashSystem>();
@@ -153,13 +150,12 @@ void InteractiveSystem::OnCreated()
         t->SetISystem(this);
     }
 
-    // 11. Objects registered so far (those holding this host already) settle.
+    // Objects registered so far (those holding this host already) settle.
     StartCoroutine(ReleaseAll());
 
-    // 12.
     iInputSystem = std::make_unique<IInputSystem>(*this);
 
-    // 13. TODO(rate-us timer): a LovingTheGame instance is given this host here once it exists.
+    // TODO(rate-us timer): a LovingTheGame instance is given this host here once it exists.
     isInitialized = true;
 }
 
@@ -175,7 +171,7 @@ void InteractiveSystem::SortOnInitialize()
             tagged.push_back(o);
         const auto& children = o->children();
         for (auto it = children.rbegin(); it != children.rend(); ++it)
-            if (!(*it)->IsDestroyed())
+            if (!(*it)->isDestroyed())
                 stack.push_back(it->get());
     }
     for (SceneObject* o : tagged) {
@@ -233,7 +229,7 @@ Routine InteractiveSystem::HandOver()
     for (IEntity* e : GetComponentsInChildren<IEntity>(Inactive::Exclude))
         entities.emplace_back(e);
     for (auto& r : entities)
-        if (IEntity* e = r.Get(); e && !e->object()->DestroyQueued() && e->isActiveAndEnabled())
+        if (IEntity* e = r.Get(); e && !e->object()->isDestroyQueued() && e->isActiveAndEnabled())
             e->SetISystem(this);
     co_return;
 }
@@ -251,7 +247,7 @@ Routine InteractiveSystem::ReleaseAll()
         IObject* o = r.Get();
         // NOTE: an earlier release may have destroyed, trashed (deactivated, so unregistered) or
         // combined this one away, and a finger may have taken it; such objects stay as they are.
-        if (!o || o->object()->DestroyQueued() || !o->isActiveAndEnabled() || o->IsSelected())
+        if (!o || o->object()->isDestroyQueued() || !o->isActiveAndEnabled() || o->IsSelected())
             continue;
         auto it = iObjects.find(o->GetTouchableInstanceID());
         if (it == iObjects.end() || it->second.Get() != o)
@@ -318,7 +314,7 @@ std::vector<IObject*> InteractiveSystem::GetImmediateIObjects(Transform& parent)
     out.reserve(children.size());
     for (const auto& child : children) {
         // An object on its way out this frame (eaten, combined away) is no longer part of the scene.
-        if (child->IsDestroyed() || child->DestroyQueued())
+        if (child->isDestroyed() || child->isDestroyQueued())
             continue;
         IObject* o = child->GetComponent<IObject>();
         if (o && o->isActiveAndEnabled())
@@ -379,7 +375,7 @@ IObject* InteractiveSystem::GenerateIObject(JsonNode item)
     SavedPlace(item, source->transform(), position, rotation);
     SceneObject* made;
     // A customised guid comes back as a live instance made for this call: it is the new object.
-    if (source->IsLive()) {
+    if (source->isLive()) {
         made = source;
         made->transform().SetParent(&transform(), true);
         made->transform().SetPosition(position);
@@ -468,7 +464,7 @@ Routine InteractiveSystem::LoadAll()
     for (auto& r : loaded) {
         IObject* o = r.Get();
         // NOTE: an earlier release or a finger may have taken, dumped or destroyed it meanwhile.
-        if (!o || o->object()->DestroyQueued() || !o->isActiveAndEnabled() || o->IsSelected())
+        if (!o || o->object()->isDestroyQueued() || !o->isActiveAndEnabled() || o->IsSelected())
             continue;
         o->OnReleased();
         co_await NextFrame{};

@@ -78,7 +78,7 @@ void IOScrollingObject::Init()
     while (!stack.empty()) {
         SceneObject* o = stack.back();
         stack.pop_back();
-        if (!o->activeInHierarchy() || o->DestroyQueued())
+        if (!o->activeInHierarchy() || o->isDestroyQueued())
             continue;
         if (o->CompareTag("Parallax")) {
             parallaxTransforms.emplace_back(&o->transform());

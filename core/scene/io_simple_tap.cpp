@@ -49,7 +49,7 @@ void IOSimpleTap::Init()
         for (const AudioObject& a : taptapSounds)
             if (!a.Key.empty() && !tapClips.contains(a.Key))
                 tapClips[a.Key] = audio ? audio->GetAudioClip(a.Key) : nullptr;
-        AudioSource* source = gameObject().AddComponent<AudioSource>();
+        AudioSource* source = object()->AddComponent<AudioSource>();
         source->SetPlayOnAwake(false);
         audioS = source;
     }

@@ -94,7 +94,7 @@ Collider2D* IObject::SensingCollider(Ref<Collider2D>& cache, const char* childNa
         return cache.Get();
     // NOTE: while the object is being destroyed its children (these colliders among them) go first;
     // making new ones on the dying object would leave them outside every teardown.
-    if (object()->IsDestroyed() || object()->DestroyQueued())
+    if (object()->isDestroyed() || object()->isDestroyQueued())
         return nullptr;
     Transform* child = TransformExtension::FindChildIncludingInactive(transform(), childName);
     Collider2D* c = child ? child->object()->GetComponent<Collider2D>() : nullptr;
@@ -205,7 +205,7 @@ void IObject::InitInCreateMode()
     for (Animator* a : GetComponentsInChildren<Animator>(Inactive::Include))
         StartCoroutine(DisableAnimator(a));
     for (ParticleSystem* p : GetComponentsInChildren<ParticleSystem>(Inactive::Include))
-        p->gameObject().SetActive(false);
+        p->object()->SetActive(false);
     for (IEntity* e : GetComponentsInChildren<IEntity>(Inactive::Include))
         if (e->object() != object())
             e->SetEnabled(false);

@@ -229,9 +229,9 @@ bool Runner::Start(RunnerError* error)
 
     std::string scene = opts.scene;
     if (scene.empty()) {
-        if (gameWorld->BuildList().empty())
+        if (gameWorld->buildList().empty())
             return fail((root / "build.json").generic_string(), "lists no scene");
-        scene = gameWorld->BuildList().front();
+        scene = gameWorld->buildList().front();
     }
     if (!opts.config.empty() && SceneEntryHook())
         SceneEntryHook()(scene, opts.config);

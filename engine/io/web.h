@@ -81,10 +81,10 @@ public:
 
     // Advances every transfer, updates progress and completes the finished ones. Never blocks.
     void Poll();
-    int ActiveCount() const { return static_cast<int>(active.size()); }
+    int activeCount() const { return static_cast<int>(active.size()); }
 
     void SetTimeout(float seconds);
-    float Timeout() const { return timeoutSeconds; }
+    float timeout() const { return timeoutSeconds; }
     // Capped by the request's own timeout.
     void SetConnectTimeout(float seconds);
     // A body larger than this fails the request instead of growing without bound. Bytes.

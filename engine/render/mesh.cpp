@@ -244,7 +244,7 @@ void MeshRenderer::SetMaterial(std::shared_ptr<Material> m)
 Bounds MeshRenderer::bounds() const
 {
     const Transform& t = transform();
-    auto* filter = gameObject().GetComponent<MeshFilter>();
+    auto* filter = object()->GetComponent<MeshFilter>();
     if (!filter || !filter->sharedMesh)
         return Bounds(t.position(), Vector3::Zero());
     Vector3 mn = filter->sharedMesh->bounds().min(), mx = filter->sharedMesh->bounds().max();

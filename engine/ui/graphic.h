@@ -30,8 +30,8 @@ public:
     void SetStateTint(Color c) { tint = c; }
     float stateAlpha() const { return alpha; }
     void SetStateAlpha(float a) { alpha = a; }
-    Color DrawColor() const;
-    Color DrawTint() const;
+    Color drawColor() const;
+    Color drawTint() const;
 
     RectTransform* rectTransform() const;
     // The root canvas it draws on, or null.
@@ -73,11 +73,11 @@ public:
 
     // Where the sprite lands inside a screen rectangle: the aspect-fitted part (aligned by the
     // pivot) with preserveAspect, and for horizontal and vertical fills the filled part. The
-    // matching part of the sprite is `DrawUv()` (0..1 over the sprite's rect).
+    // matching part of the sprite is `drawUv()` (0..1 over the sprite's rect).
     Rect DrawRect(const Rect& screenRect) const;
-    Rect DrawUv() const;
+    Rect drawUv() const;
     // The sprite's pixel size, (0, 0) without a sprite.
-    Vector2 NativeSize() const;
+    Vector2 nativeSize() const;
     // Makes the element the sprite's pixel size.
     void SetNativeSize();
 

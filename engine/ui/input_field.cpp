@@ -36,7 +36,7 @@ void InputField::SetTextWithoutNotify(std::string t) { Set(std::move(t), false);
 
 void InputField::SetTextFromKeyboard(std::string t)
 {
-    if (!IsInteractable())
+    if (!isInteractable())
         return;
     Set(std::move(t), true);
     focused = false;
@@ -45,7 +45,7 @@ void InputField::SetTextFromKeyboard(std::string t)
 
 void InputField::ActivateInputField()
 {
-    if (IsInteractable())
+    if (isInteractable())
         focused = true;
 }
 

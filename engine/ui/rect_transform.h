@@ -112,8 +112,8 @@ private:
         Synced, // the Transform agrees with `mirror` for the parent `mirrorParent`
     };
 
-    Rect ParentRect() const;
-    bool IsRootCanvas() const;
+    Rect ResolveParentRect() const;
+    bool isRootCanvas() const;
     template <class F> void Edit(F&& change);
 
     Vector2 anchorMinValue{0.5f, 0.5f};

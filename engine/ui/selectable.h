@@ -32,7 +32,7 @@ public:
     Color disabledColor{0.78f, 0.78f, 0.78f, 0.5f};
 
     // Interactable, and active and enabled.
-    bool IsInteractable() const;
+    bool isInteractable() const;
     SelectionState currentSelectionState() const;
     bool isPointerDown() const { return pointerDown; }
     bool isPointerInside() const { return pointerInside; }

@@ -53,7 +53,7 @@ void Slider::SetNormalizedValue(float v) { SetValue(Mathf::LerpUnclamped(minValu
 
 void Slider::FollowPointer(const PointerEventData& e)
 {
-    if (!IsInteractable())
+    if (!isInteractable())
         return;
     const auto* rt = GetComponent<RectTransform>();
     if (!rt)

@@ -6,7 +6,7 @@
 
 namespace engine {
 
-const Text::Cache& Text::Parsed() const
+const Text::Cache& Text::parsed() const
 {
     // The fields are public and set straight by game code, so the key is the fields themselves.
     if (!cache.valid || cache.text != text || cache.fontSize != fontSize || cache.color != color ||
@@ -23,7 +23,7 @@ const Text::Cache& Text::Parsed() const
     return cache;
 }
 
-const std::vector<TextRun>& Text::runs() const { return Parsed().runs; }
+const std::vector<TextRun>& Text::runs() const { return parsed().runs; }
 
 float Text::preferredWidth() const { return MeasureTextRuns(runs(), lineSpacing).x; }
 

@@ -55,7 +55,7 @@ private:
         bool bold = false;
         std::vector<TextRun> runs;
     };
-    const Cache& Parsed() const;
+    const Cache& parsed() const;
 
     mutable Cache cache;
 };

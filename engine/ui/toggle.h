@@ -47,7 +47,7 @@ private:
     friend class ToggleGroup;
     void Set(bool value, bool notify);
     void ShowGraphic();
-    ToggleGroup* ActiveGroup() const;
+    ToggleGroup* activeGroup() const;
 
     bool on = false;
     Ref<ToggleGroup> groupRef;   // "group" in files
@@ -62,9 +62,9 @@ class ToggleGroup : public Component {
 public:
     bool allowSwitchOff = false;
 
-    bool AnyTogglesOn() const;
+    bool anyTogglesOn() const;
     // The members that are on, in joining order.
-    std::vector<Toggle*> ActiveToggles() const;
+    std::vector<Toggle*> activeToggles() const;
     void SetAllTogglesOff(bool sendCallback = true);
     // Switches every member but `toggle` off.
     void NotifyToggleOn(Toggle& toggle, bool sendCallback = true);

@@ -35,6 +35,8 @@
 #include "engine/io/preferences.h"
 #include "engine/services/device.h"
 #include "engine/services/main_thread.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/slider.h"
 
 using Core::GameManager_2;
 using Core::Systems::SceneBuilder;
@@ -208,7 +210,7 @@ protected:
         float t = 0;
         for (int i = 0; i < 200 && builder->IsSceneLoading(); ++i) {
             world.Step();
-            t += world.FixedDeltaTime();
+            t += world.fixedDeltaTime();
         }
         EXPECT_FALSE(builder->IsSceneLoading());
         return t;
@@ -254,6 +256,9 @@ TEST_F(NavigationTest, LoaderRunsTheSwitchInOrderAndKeepsThePanelUpOverHalfASeco
     EXPECT_FALSE(builder->LoadingPanelShown());
     Calls().clear();
 
+    engine::SceneObject* bar = world.CreateObject("Progress", builder->object());
+    bar->AddComponent<engine::RectTransform>();
+    builder->progressSlider = bar->AddComponent<engine::Slider>();
     builder->LoadScene("Islands", Json(R"({"nextSceneType": "scene_select"})"));
     EXPECT_TRUE(builder->IsSceneLoading());
     EXPECT_TRUE(builder->LoadingPanelShown());
@@ -261,7 +266,7 @@ TEST_F(NavigationTest, LoaderRunsTheSwitchInOrderAndKeepsThePanelUpOverHalfASeco
 
     EXPECT_GT(took, SceneBuilder::MIN_PANEL_SECONDS);
     EXPECT_FALSE(builder->LoadingPanelShown());
-    EXPECT_FLOAT_EQ(builder->progressSlider, 1.f);
+    EXPECT_FLOAT_EQ(builder->progressSlider->value(), 1.f);
     EXPECT_EQ(Calls(), (std::vector<std::string>{
                            "timer stop", "HomeScreenHost unload", "palette unload", "audio unload",
                            R"(IslandsHost loaded {"nextSceneType":"scene_select"})", "IslandsHost loaded end",
@@ -445,6 +450,26 @@ TEST_F(NavigationTest, LaunchCounterCountsEveryNavigatorAndASecondOneGoes)
     EXPECT_EQ(first->HistoryCount(), 2);
     engine::Preferences::Reload();
     EXPECT_EQ(engine::Preferences::GetInt("COUNT"), 7) << "saved, not only set";
+}
+
+TEST_F(NavigationTest, EveryLoadPlacesTheSoundPackByTheHistoryDepth)
+{
+    Open("HomeScreen");
+    GameManager_2* nav = GameManager_2::Instance();
+    engine::SceneObject* packObject = world.CreateObject("SoundPack");
+    world.DontDestroyOnLoad(packObject);
+    auto* pack = packObject->AddComponent<engine::RectTransform>();
+    nav->rectTransform = nav->initialRectTransform = nav->updatedRecttransform = pack;
+    nav->initialRectTransfor2 = {-60, -40};
+
+    GameManager_2::LoadScene("Islands", {});
+    RunLoad();
+    EXPECT_EQ(pack->anchorMin(), (engine::Vector2{1, 1}));
+    EXPECT_EQ(pack->anchorMax(), (engine::Vector2{1, 1}));
+    EXPECT_EQ(pack->anchoredPosition(), (engine::Vector2{-102, -92})) << "two entries: the deeper place";
+    nav->OnBack();
+    RunLoad();
+    EXPECT_EQ(pack->anchoredPosition(), (engine::Vector2{-60, -40})) << "back to one entry: where it started";
 }
 
 TEST_F(NavigationTest, GlobalVolumeToggles)

@@ -260,7 +260,7 @@ TEST_F(RoutineTest, StartingOnAnInactiveObjectLogsAndDoesNothing)
     LogCapture capture;
     EXPECT_FALSE(r->StartCoroutine(r->Forever()));
     EXPECT_TRUE(lines.empty());
-    EXPECT_EQ(capture.Lines().size(), 1u);
+    EXPECT_EQ(capture.lines().size(), 1u);
 }
 
 TEST_F(RoutineTest, InvokeByName)

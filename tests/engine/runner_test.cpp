@@ -337,7 +337,7 @@ TEST_F(RunnerTest, LogFileGetsTheRunsLinesAndTheSinkIsPutBack)
     EXPECT_TRUE(outer.Contains(R"(unknown component type "Nope")"));
     outer.Clear();
     Log::Info("after the run");
-    EXPECT_EQ(outer.Lines(), (std::vector<std::string>{"after the run"}));
+    EXPECT_EQ(outer.lines(), (std::vector<std::string>{"after the run"}));
 }
 
 TEST_F(RunnerTest, WorldsUnloadOfUnusedAssetsEmptiesTheResourceCache)
