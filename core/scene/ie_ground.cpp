@@ -48,7 +48,8 @@ bool IEGround::OnHandleInteracteeFromTop(IObject* interactee, Vector3 point)
     // NOTE: the depth comes from the target's position y, not from its bottom as everywhere else,
     // so an object sent down from a wall sits half its height (less its offset) farther back.
     float z = DepthAt(target.y);
-    engine::Easing::Function curve = interactee->Bottom() < Bottom() ? engine::Easing::Linear : engine::Easing::EaseOutBounce;
+    engine::Easing::Function curve =
+        interactee->Bottom() < Bottom() ? engine::Easing::Linear : engine::Easing::EaseOutBounce;
     interactee->MoveTo({target.x, target.y, z}, Library::LerpFunction::GetLerpFunction(curve, Time::deltaTime()));
     return true;
 }

@@ -49,7 +49,8 @@ struct NoTable : engine::Component {};
 namespace rd = engine::registry_detail;
 static_assert(rd::FixedDescribe<FixedTable> && rd::FixedDescribe<BelowFixedTable>,
               "a table for one class is refused, on the class and on every subclass");
-static_assert(!rd::FixedDescribe<TemplateTable> && !rd::FixedDescribe<BelowTemplateTable> && !rd::FixedDescribe<NoTable>);
+static_assert(!rd::FixedDescribe<TemplateTable> && !rd::FixedDescribe<BelowTemplateTable> &&
+              !rd::FixedDescribe<NoTable>);
 static_assert(engine::Describable<BelowTemplateTable>, "a subclass without a table of its own inherits its base's");
 static_assert(!engine::Describable<BelowTwoTables> && rd::SeesDescribe<BelowTwoTables>,
               "two bases' tables are ambiguous: refused, not silently empty");
