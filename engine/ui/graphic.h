@@ -39,8 +39,9 @@ public:
 
     void OnCreated() override;
 
+    // The table every graphic starts with; a graphic class lists its own fields after these.
     template <class T>
-    static void DescribeGraphic(Fields<T>& f)
+    static void Describe(Fields<T>& f)
     {
         f.Field("color", &Graphic::color).Field("raycastTarget", &Graphic::raycastTarget);
     }
@@ -84,7 +85,7 @@ public:
     template <class T>
     static void Describe(Fields<T>& f)
     {
-        DescribeGraphic(f);
+        Graphic::Describe(f);
         f.Field("sprite", &Image::sprite)
             .Field("type", &Image::type)
             .Field("preserveAspect", &Image::preserveAspect)
@@ -109,7 +110,7 @@ public:
     template <class T>
     static void Describe(Fields<T>& f)
     {
-        DescribeGraphic(f);
+        Graphic::Describe(f);
         f.Field("texture", &RawImage::texture).Field("uvRect", &RawImage::uvRect);
     }
 };

@@ -40,7 +40,7 @@ public:
     template <class T>
     static void Describe(Fields<T>& f)
     {
-        DescribeSelectable(f);
+        Selectable::Describe(f);
         f.Field("text", &InputField::value)
             .Field("characterLimit", &InputField::characterLimit)
             .Field("textComponent", &InputField::textComponent)

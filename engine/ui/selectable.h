@@ -37,6 +37,18 @@ public:
     bool isPointerDown() const { return pointerDown; }
     bool isPointerInside() const { return pointerInside; }
 
+    // The table every control starts with; a control lists its own fields after these.
+    template <class T>
+    static void Describe(Fields<T>& f)
+    {
+        f.Field("interactable", &Selectable::interactable)
+            .Field("targetGraphic", &Selectable::targetGraphic)
+            .Field("normalColor", &Selectable::normalColor)
+            .Field("highlightedColor", &Selectable::highlightedColor)
+            .Field("pressedColor", &Selectable::pressedColor)
+            .Field("disabledColor", &Selectable::disabledColor);
+    }
+
     void OnPointerPressed(PointerEventData& e) override;
     void OnPointerReleased(PointerEventData& e) override;
     void OnPointerEntered(PointerEventData& e) override;
@@ -46,17 +58,6 @@ public:
     void OnDisabled() override;
     // `interactable` is a plain field: the tint follows it here, once a frame.
     void OnLateFrame() override;
-
-    template <class T>
-    static void DescribeSelectable(Fields<T>& f)
-    {
-        f.Field("interactable", &Selectable::interactable)
-            .Field("targetGraphic", &Selectable::targetGraphic)
-            .Field("normalColor", &Selectable::normalColor)
-            .Field("highlightedColor", &Selectable::highlightedColor)
-            .Field("pressedColor", &Selectable::pressedColor)
-            .Field("disabledColor", &Selectable::disabledColor);
-    }
 
 protected:
     void UpdateVisual();
@@ -76,7 +77,7 @@ public:
     template <class T>
     static void Describe(Fields<T>& f)
     {
-        DescribeSelectable(f);
+        Selectable::Describe(f);
         f.Field("onClick", &Button::onClick);
     }
 };

@@ -39,7 +39,7 @@ public:
     template <class T>
     static void Describe(Fields<T>& f)
     {
-        DescribeSelectable(f);
+        Selectable::Describe(f);
         f.Field("minValue", &Slider::minValue)
             .Field("maxValue", &Slider::maxValue)
             .Field("wholeNumbers", &Slider::wholeNumbers)

@@ -36,7 +36,7 @@ public:
     template <class T>
     static void Describe(Fields<T>& f)
     {
-        DescribeGraphic(f);
+        Graphic::Describe(f);
         f.Field("text", &Text::text)
             .Field("fontSize", &Text::fontSize)
             .Field("alignment", &Text::alignment)

@@ -36,7 +36,7 @@ public:
     template <class T>
     static void Describe(Fields<T>& f)
     {
-        DescribeSelectable(f);
+        Selectable::Describe(f);
         f.Field("isOn", &Toggle::on)
             .Field("group", &Toggle::groupRef)
             .Field("graphic", &Toggle::graphic)
