@@ -4,6 +4,8 @@
 #include "core/framework/io_next_scene.h"
 #include "core/framework/scene_builder.h"
 #include "engine/core/registry.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/slider.h"
 
 void RegisterNavigationComponents()
 {

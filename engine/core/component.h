@@ -28,7 +28,6 @@ public:
     Component() = default;
     ~Component() override;
 
-    SceneObject& gameObject() const { return *owner; }
     SceneObject* object() const { return owner; }
     Transform& transform() const;
 

@@ -15,7 +15,7 @@ unsigned changeCounter = 1;
 void MarkTreeChanged(SceneObject& o)
 {
     o.transform().BumpStamp(++changeCounter);
-    for (auto* l : o.TransformListeners())
+    for (auto* l : o.transformListeners())
         l->OnTransformChanged();
     for (auto& c : o.children())
         MarkTreeChanged(*c);
@@ -153,7 +153,7 @@ Transform* Transform::Find(std::string_view path) const
             continue;
         const SceneObject* next = nullptr;
         for (const auto& c : o->children())
-            if (!c->IsDestroyed() && c->name() == part) {
+            if (!c->isDestroyed() && c->name() == part) {
                 next = c.get();
                 break;
             }
@@ -271,7 +271,7 @@ void Transform::SetParent(Transform* newParentT, bool worldPositionStays)
 
     bool nowActive = me->activeFlag && (!newParent || newParent->activeInHierarchy());
     if (nowActive != wasActive) {
-        if (World* w = World::TryCurrent(); w && me->IsLive()) {
+        if (World* w = World::TryCurrent(); w && me->isLive()) {
             if (nowActive)
                 w->OnActivated(*me);
             else
@@ -308,7 +308,7 @@ void SceneObject::SetActive(bool active)
     if (now == was)
         return;
     World* w = World::TryCurrent();
-    if (w && IsLive()) {
+    if (w && isLive()) {
         if (now)
             w->OnActivated(*this);
         else
@@ -331,14 +331,14 @@ Component* SceneObject::AddComponent(std::unique_ptr<Component> component)
     Component* c = component.get();
     c->AttachTo(this);
     componentList.push_back(std::move(component));
-    if (World* w = World::TryCurrent(); w && IsLive())
+    if (World* w = World::TryCurrent(); w && isLive())
         w->OnComponentAdded(*c);
     return c;
 }
 
 SceneObject* SceneObject::AdoptChild(std::unique_ptr<SceneObject> child)
 {
-    assert(!IsLive() && "AdoptChild builds detached trees only");
+    assert(!isLive() && "AdoptChild builds detached trees only");
     SceneObject* c = child.get();
     c->parentObject = this;
     childObjects.push_back(std::move(child));
@@ -406,8 +406,8 @@ bool SceneObject::BroadcastMessage(std::string_view method, const MessageArg& ar
     return any;
 }
 
-void SceneObject::AddTransformListener(TransformListener* l) { transformListeners.push_back(l); }
+void SceneObject::AddTransformListener(TransformListener* l) { listenerList.push_back(l); }
 
-void SceneObject::RemoveTransformListener(TransformListener* l) { std::erase(transformListeners, l); }
+void SceneObject::RemoveTransformListener(TransformListener* l) { std::erase(listenerList, l); }
 
 } // namespace engine

@@ -132,7 +132,7 @@ void World::RunCreation(SceneObject& root)
     }
     for (auto& ref : order) {
         SceneObject* o = ref.Get();
-        if (!o || o->destroyed || !o->activeInTree || !o->IsLive())
+        if (!o || o->destroyed || !o->activeInTree || !o->isLive())
             continue;
         std::vector<Ref<Component>> comps;
         for (auto& c : o->componentList)
@@ -558,7 +558,7 @@ std::unique_ptr<SceneObject> CopyStructure(const SceneObject& src, std::unordere
         pairs.emplace_back(cp, c.get());
     }
     for (const auto& child : src.children())
-        if (!child->IsDestroyed())
+        if (!child->isDestroyed())
             dst->AdoptChild(CopyStructure(*child, map, pairs, suffix, false));
     return dst;
 }
@@ -631,11 +631,11 @@ SceneObject* World::Instantiate(const SceneObject& original, Vector3 position, Q
     return PlaceLive(std::move(copy), parent);
 }
 
-SceneObject* World::Instantiate(const Template& t, SceneObject* parent) { return Instantiate(t.Root(), parent); }
+SceneObject* World::Instantiate(const Template& t, SceneObject* parent) { return Instantiate(t.root(), parent); }
 
 SceneObject* World::Instantiate(const Template& t, Vector3 position, Quaternion rotation, SceneObject* parent)
 {
-    return Instantiate(t.Root(), position, rotation, parent);
+    return Instantiate(t.root(), position, rotation, parent);
 }
 
 // ---------------------------------------------------------------- finding
@@ -667,7 +667,7 @@ SceneObject* World::Find(std::string_view nameOrPath) const
     if (nameOrPath.find('/') != std::string_view::npos) {
         std::string_view rootName = nameOrPath.substr(0, nameOrPath.find('/'));
         std::string_view rest = nameOrPath.substr(nameOrPath.find('/') + 1);
-        for (Scene* s : Scenes())
+        for (Scene* s : loadedScenes())
             for (auto& r : s->roots)
                 if (!r->destroyed && r->activeInTree && r->name() == rootName)
                     if (Transform* t = r->transform().Find(rest); t && t->object()->activeInHierarchy())
@@ -708,7 +708,7 @@ std::vector<SceneObject*> Scene::GetRootGameObjects() const
 {
     std::vector<SceneObject*> out;
     for (auto& r : roots)
-        if (!r->IsDestroyed())
+        if (!r->isDestroyed())
             out.push_back(r.get());
     return out;
 }
@@ -717,17 +717,17 @@ bool World::IsSceneInBuild(std::string_view name) const { return BuildIndexOf(na
 
 int World::BuildIndexOf(std::string_view name) const
 {
-    for (size_t i = 0; i < buildList.size(); ++i)
-        if (buildList[i] == name)
+    for (size_t i = 0; i < buildNames.size(); ++i)
+        if (buildNames[i] == name)
             return static_cast<int>(i);
     return -1;
 }
 
 std::string World::ResolveSceneName(int buildIndex) const
 {
-    if (buildIndex < 0 || buildIndex >= static_cast<int>(buildList.size()))
+    if (buildIndex < 0 || buildIndex >= static_cast<int>(buildNames.size()))
         return {};
-    return buildList[static_cast<size_t>(buildIndex)];
+    return buildNames[static_cast<size_t>(buildIndex)];
 }
 
 Scene& World::CreateScene(const std::string& name)
@@ -892,7 +892,7 @@ Scene* World::GetSceneAt(int index) const
     return scenes[static_cast<size_t>(index)].get();
 }
 
-std::vector<Scene*> World::Scenes() const
+std::vector<Scene*> World::loadedScenes() const
 {
     std::vector<Scene*> out;
     for (auto& s : scenes)

@@ -56,7 +56,7 @@ json Objects(const Scene& scene)
         });
         const auto& children = o.children();
         for (auto it = children.rbegin(); it != children.rend(); ++it)
-            if (!(*it)->IsDestroyed())
+            if (!(*it)->isDestroyed())
                 stack.push_back({it->get(), item.path + "/" + (*it)->name()});
     }
     return list;
@@ -67,10 +67,10 @@ json Objects(const Scene& scene)
 json DumpWorld(const World& world)
 {
     json scenes = json::array();
-    for (const Scene* s : world.Scenes())
+    for (const Scene* s : world.loadedScenes())
         scenes.push_back({{"name", s->name()},
                           {"buildIndex", s->buildIndex()},
-                          {"persistent", s->IsPersistent()},
+                          {"persistent", s->isPersistent()},
                           {"objects", Objects(*s)}});
     const Scene* active = world.GetActiveScene();
     return {{"frame", Time::frameCount()},

@@ -45,7 +45,7 @@ EventSystem& EventSystem::Install(World& world)
     return *raw;
 }
 
-EventSystem* EventSystem::current() { return instance; }
+EventSystem* EventSystem::Current() { return instance; }
 
 EventSystem::EventSystem(World& w) : world(w)
 {
@@ -67,7 +67,7 @@ void EventSystem::AddRaycaster(PointerRaycaster& raycaster)
         return;
     // After every raycaster of the same or higher priority: equal priorities keep the order added.
     auto at = std::find_if(raycasters.begin(), raycasters.end(),
-                           [&](const PointerRaycaster* r) { return r->Priority() < raycaster.Priority(); });
+                           [&](const PointerRaycaster* r) { return r->priority() < raycaster.priority(); });
     raycasters.insert(at, &raycaster);
 }
 
