@@ -50,6 +50,17 @@ void IEntity::OnDisabled()
         iSystem->UnRegisterIEntity(this);
 }
 
+void IEntity::OnDestroyed()
+{
+    IEntity* p = parent.Get();
+    // NOTE: a tree is marked destroyed whole before any hook runs, children first, so a parent that
+    // dies with this entity is already marked here and is told nothing it would have to forget.
+    if (!p || p->object()->isDestroyed() || p->object()->isDestroyQueued())
+        return;
+    parent = nullptr;
+    p->OnChildRemoved(this);
+}
+
 void IEntity::SetISystem() { SetISystem(GetComponentInParent<InteractiveSystem>()); }
 
 void IEntity::SetISystem(InteractiveSystem* iSys)

@@ -98,6 +98,10 @@ public:
 
     void OnEnabled() override;
     void OnDisabled() override;
+    // A destroyed entity leaves its parent as one taken out would: the parent hears OnChildRemoved,
+    // unless it is going too (destroyed or queued for it: a scene unload, a container thrown away
+    // with what it holds). Overrides call it.
+    void OnDestroyed() override;
 
     int id = 0; // kind, one of ID
     // Created with the entity and never replaced.

@@ -1,0 +1,4 @@
+#pragma once
+
+// Registers every component type of the interactive objects by the name the scene files use.
+void RegisterObjectComponents();
