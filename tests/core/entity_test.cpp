@@ -66,6 +66,39 @@ TEST_F(EntityTest, SetParentWithoutParentFindsTheHostFirst)
     EXPECT_EQ(NotesOf("Tray"), (std::vector<std::string>{"removed Cup"}));
 }
 
+TEST_F(EntityTest, ADestroyedChildLeavesItsParentUnlessTheParentGoesToo)
+{
+    struct Case {
+        const char* name;
+        bool trayGoes;      // the tray is destroyed with the cup in it
+        bool trayQueued;    // the cup goes while the tray waits for the end of the frame
+        bool notified;
+    };
+    const Case cases[] = {
+        {"the cup alone", false, false, true},
+        {"the tray with the cup", true, false, false},
+        {"the cup while the tray is queued", false, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BuildHost();
+        auto* tray = Add<TestEntity>("Tray", {0, 0, 0});
+        auto* cup = Add<TestObject>("Cup", {1, 1, 0});
+        Attach();
+        cup->SetParent(tray);
+        Journal().clear();
+        if (c.trayQueued) {
+            world.Destroy(tray->object());
+            world.DestroyImmediate(cup->object());
+        } else {
+            world.Destroy(c.trayGoes ? tray->object() : cup->object());
+            world.Step();
+        }
+        EXPECT_EQ(NotesOf("Tray"), c.notified ? std::vector<std::string>{"removed Cup"} : std::vector<std::string>{});
+        world.DestroyImmediate(hostObject);
+    }
+}
+
 TEST_F(EntityTest, PlacementHelpersMoveOneAxisByTheColliderOffset)
 {
     BuildHost();
