@@ -1,5 +1,6 @@
 // The demo game end to end: the runner on the real content with the demo script enters the room
-// from the first scene, puts the ball on the table, goes back and enters again.
+// from the first scene, puts the ball on the table, a cup in the basket, the book on the upper
+// board and the picture on the rail, goes back and enters again.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -44,7 +45,7 @@ TEST(DemoGameTest, TheScriptedVisitIsSavedAndRebuilt)
     std::string content = std::string(PLIMBO_SOURCE_DIR) + "/content";
     engine::RunnerError error;
     auto options = engine::ParseRunnerOptions({"--headless", "--content", content, "--data", (root / "data").string(),
-                                               "--frames", "480", "--script", content + "/Scripts/demo.json",
+                                               "--frames", "760", "--script", content + "/Scripts/demo.json",
                                                "--dump", (root / "dump.json").string()},
                                               &error);
     ASSERT_TRUE(options) << error.Line();
@@ -55,21 +56,42 @@ TEST(DemoGameTest, TheScriptedVisitIsSavedAndRebuilt)
         ASSERT_EQ(runner.RunHeadless(err), 0) << err.str();
     }
 
-    // Leaving the room wrote its arrangement, with the ball where the finger put it, on the table.
+    // Leaving the room wrote its arrangement. What furniture holds is saved inside the furniture's
+    // item: the ball where the finger put it, inside the table top's node of the table's item.
     json saved = ReadJson(root / "data" / "Storage" / "Room.json");
-    const json* ball = nullptr;
-    for (const auto& item : saved["items"])
-        if (item["guid"] == "room-ball")
-            ball = &item;
-    ASSERT_NE(ball, nullptr);
+    auto item = [](const json& items, const std::string& guid) -> const json* {
+        for (const auto& i : items)
+            if (i.is_object() && i.value("guid", "") == guid)
+                return &i;
+        return nullptr;
+    };
+    const json* table = item(saved["items"], "room-table");
+    ASSERT_NE(table, nullptr) << saved.dump();
+    ASSERT_EQ((*table)["children"].size(), 1u) << "one entry per wrapped part";
+    EXPECT_EQ((*table)["children"][0]["name"], "TableTop");
+    const json* ball = item((*table)["children"][0]["children"], "room-ball");
+    ASSERT_NE(ball, nullptr) << table->dump();
     EXPECT_NEAR((*ball)["pos"][0].get<float>(), 3.5f, 0.05f);
     EXPECT_NEAR((*ball)["pos"][1].get<float>(), 0.f, 0.05f);
-    EXPECT_EQ(saved["items"].size(), 8u);
+    EXPECT_EQ(item(saved["items"], "room-ball"), nullptr) << "not also a loose item";
+    const json* basket = item(saved["items"], "room-basket");
+    ASSERT_NE(basket, nullptr);
+    EXPECT_NE(item((*basket)["children"], "room-cup"), nullptr) << basket->dump();
+    const json* shelf = item(saved["items"], "room-shelf");
+    ASSERT_NE(shelf, nullptr);
+    ASSERT_EQ((*shelf)["children"].size(), 2u);
+    EXPECT_NE(item((*shelf)["children"][0]["children"], "room-book"), nullptr) << "the book moved up a board";
+    EXPECT_EQ((*shelf)["children"][1]["children"].size(), 0u);
+    const json* picture = item(saved["items"], "room-picture");
+    ASSERT_NE(picture, nullptr) << "a rail keeps what it holds loose";
+    EXPECT_NEAR((*picture)["pos"][1].get<float>(), 2.95f, 0.05f) << "resting on the rail";
+    EXPECT_EQ(saved["items"].size(), 10u);
 
-    // Entering again rebuilt the room from that file: the ball is on the table, once.
+    // Entering again rebuilt the room from that file: the ball is on the table top, once, and the
+    // others are back in what held them.
     json dump = ReadJson(root / "dump.json");
     EXPECT_EQ(dump["activeScene"], "Room");
-    const json* rebuilt = FindObject(dump, "Playroom/Ball");
+    const json* rebuilt = FindObject(dump, "Playroom/Table/TableTop/Ball");
     ASSERT_NE(rebuilt, nullptr);
     EXPECT_NEAR((*rebuilt)["position"][0].get<float>(), 3.5f, 0.05f);
     EXPECT_NEAR((*rebuilt)["position"][1].get<float>(), 0.f, 0.05f);
@@ -78,6 +100,10 @@ TEST(DemoGameTest, TheScriptedVisitIsSavedAndRebuilt)
         for (const auto& o : s["objects"])
             balls += o["name"] == "Ball";
     EXPECT_EQ(balls, 1);
+    EXPECT_NE(FindObject(dump, "Playroom/Basket/Slot/Cup"), nullptr);
+    EXPECT_NE(FindObject(dump, "Playroom/Shelf/Top Board/Book"), nullptr);
+    EXPECT_NE(FindObject(dump, "Playroom/Shelf/Top Board/Radio"), nullptr);
+    EXPECT_NE(FindObject(dump, "Playroom/Picture"), nullptr);
     std::filesystem::remove_all(root);
 }
 
@@ -94,7 +120,7 @@ TEST(DemoGameTest, EveryWayOfEnteringShowsTheSavedRoom)
     auto& items = room["items"];
     items.erase(std::remove_if(items.begin(), items.end(), [](const json& i) { return i["guid"] == "room-duck"; }),
                 items.end());
-    ASSERT_EQ(items.size(), 7u);
+    ASSERT_EQ(items.size(), 9u);
     const std::string play = (root / "play.json").string();
 
     struct Case {
@@ -132,7 +158,7 @@ TEST(DemoGameTest, EveryWayOfEnteringShowsTheSavedRoom)
         std::string log((std::istreambuf_iterator<char>(logFile)), std::istreambuf_iterator<char>());
         EXPECT_EQ(log.find("Not found"), std::string::npos) << "every saved object resolves";
         json saved = ReadJson(root / "data" / "Storage" / "Room.json");
-        EXPECT_EQ(saved["items"].size(), 7u) << saved.dump();
+        EXPECT_EQ(saved["items"].size(), 9u) << saved.dump();
         if (std::filesystem::exists(root / "dump.json")) {
             json dump = ReadJson(root / "dump.json");
             EXPECT_NE(FindObject(dump, "Playroom/Ball"), nullptr);
