@@ -105,7 +105,7 @@ void SceneBuilder::Init()
 bool SceneBuilder::IsSceneLoading() const
 {
     // A switch that ended by an exception must not leave the loader busy for the rest of the run.
-    return busy && engine::World::Current().Routines().IsRunning(loadingCoroutine);
+    return busy && engine::World::Current().IsRoutineRunning(loadingCoroutine);
 }
 
 void SceneBuilder::LoadScene(const std::string& sceneName, engine::JsonNode config)

@@ -19,6 +19,7 @@
 #include "core/scene/trash_system.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
+#include "engine/core/tree_walk.h"
 #include "engine/core/world.h"
 #include "engine/physics/physics.h"
 #include "engine/render/camera.h"
@@ -158,18 +159,14 @@ void InteractiveSystem::OnCreated()
 void InteractiveSystem::SortOnInitialize()
 {
     // Depth first in hierarchy order, inactive included, the host's own object first.
-    std::vector<SceneObject*> stack{object()};
     std::vector<SceneObject*> tagged;
-    while (!stack.empty()) {
-        SceneObject* o = stack.back();
-        stack.pop_back();
-        if (o->CompareTag("SortOnInitialize"))
-            tagged.push_back(o);
-        const auto& children = o->children();
-        for (auto it = children.rbegin(); it != children.rend(); ++it)
-            if (!(*it)->IsDestroyed())
-                stack.push_back(it->get());
-    }
+    engine::WalkTree(gameObject(), [&](engine::SceneObject& o) {
+        if (o.IsDestroyed())
+            return engine::WalkStep::Over;
+        if (o.CompareTag("SortOnInitialize"))
+            tagged.push_back(&o);
+        return engine::WalkStep::Into;
+    });
     for (SceneObject* o : tagged) {
         float bottom;
         if (auto* box = o->GetComponent<BoxCollider2D>())
