@@ -3,6 +3,7 @@
 #include "core/framework/game_manager_2.h"
 #include "core/framework/io_next_scene.h"
 #include "core/framework/scene_builder.h"
+#include "core/scene/interactive_system.h" // the entity field tables name the host
 #include "engine/core/registry.h"
 
 void RegisterNavigationComponents()

@@ -17,6 +17,8 @@ engine::JsonNode JsonParameter::GenerateJSON(const std::vector<JsonParameter>& p
 
 namespace Core {
 
+void SceneDelegate::SetInteractiveSystem(InteractiveSystem* host) { iSystem = host; }
+
 GameSystemHandler* SceneDelegate::gameSystem() const
 {
     InteractiveSystem* host = iSystem.Get();

@@ -26,7 +26,7 @@ namespace Core {
 class SceneDelegate {
 public:
     InteractiveSystem* GetInteractiveSystem() const { return iSystem.Get(); }
-    void SetInteractiveSystem(InteractiveSystem* host) { iSystem = host; }
+    void SetInteractiveSystem(InteractiveSystem* host);
 
     // The host's handler when it is the play-mode (or the create-mode) one; null otherwise.
     GameSystemHandler* gameSystem() const;
