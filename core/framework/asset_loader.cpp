@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/framework/custom_asset_manager.h"
+#include "core/framework/single_instance.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/io/asset_bundle.h"
@@ -24,12 +25,7 @@ bool AssetLoader::Register()
 {
     // NOTE: identity, not presence. Init runs this step again on the registered loader, which
     // must not take itself for a second one and destroy the scene loader's persistent object.
-    if (instance && instance.Get() != this) {
-        engine::World::Current().Destroy(object());
-        return false;
-    }
-    instance = this;
-    return true;
+    return Core::ClaimSingleInstance(instance, *this);
 }
 
 void AssetLoader::Init()

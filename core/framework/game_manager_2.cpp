@@ -4,6 +4,7 @@
 #include "core/framework/mv_json_helper.h"
 #include "core/framework/scene_builder.h"
 #include "core/framework/scene_links.h"
+#include "core/framework/single_instance.h"
 #include "core/scene/interactive_system.h"
 #include "engine/audio/audio.h"
 #include "engine/core/log.h"
@@ -80,15 +81,11 @@ void GameManager_2::OnCreated()
 
 void GameManager_2::Init()
 {
-    engine::World& world = engine::World::Current();
-    if (instance && instance.Get() != this) {
-        world.Destroy(object());
+    if (!ClaimSingleInstance(instance, *this))
         return;
-    }
-    world.DontDestroyOnLoad(object());
+    engine::World::Current().DontDestroyOnLoad(object());
     historyS.Clear();
     historyS.Push(ActiveSceneName(), {});
-    instance = this;
 
     engine::Log::Info("instance.historyS.Count: " + std::to_string(historyS.Count()));
     ShowBackButton(historyS.Count() > 1);
@@ -104,11 +101,7 @@ void GameManager_2::Init()
     ToggleSoundButton();
 }
 
-void GameManager_2::OnDestroyed()
-{
-    if (instance.Get() == this)
-        instance.Reset();
-}
+void GameManager_2::OnDestroyed() { ReleaseSingleInstance(instance, *this); }
 
 void GameManager_2::OnFrame()
 {

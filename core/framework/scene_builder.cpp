@@ -4,6 +4,7 @@
 #include "core/framework/game_manager_2.h"
 #include "core/framework/mv_json_helper.h"
 #include "core/framework/scene_links.h"
+#include "core/framework/single_instance.h"
 #include "core/scene/interactive_system.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
@@ -67,22 +68,16 @@ void SceneBuilder::OnCreated()
     engine::World& world = engine::World::Current();
     sceneDelegate.SetInteractiveSystem(world.FindObjectOfType<InteractiveSystem>());
     soundSystem = FindActiveImplementer<ISceneAudio>(world);
-    if (instance && instance.Get() != this) {
+    if (!ClaimSingleInstance(instance, *this)) {
         instance->sceneDelegate.sceneId = sceneDelegate.sceneId;
-        world.Destroy(object());
         return;
     }
-    instance = this;
     Init();
     ShowPanel(false);
     world.DontDestroyOnLoad(object());
 }
 
-void SceneBuilder::OnDestroyed()
-{
-    if (instance.Get() == this)
-        instance.Reset();
-}
+void SceneBuilder::OnDestroyed() { ReleaseSingleInstance(instance, *this); }
 
 void SceneBuilder::Init()
 {
