@@ -2,6 +2,7 @@
 
 #include "engine/core/log.h"
 #include "engine/services/main_thread.h"
+#include "engine/services/service_slot.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,17 +11,7 @@ namespace engine {
 
 namespace {
 
-std::shared_ptr<NativeBridge>& CurrentBridge()
-{
-    static std::shared_ptr<NativeBridge> current;
-    return current;
-}
-
-DesktopNativeBridge& DefaultBridge()
-{
-    static DesktopNativeBridge bridge;
-    return bridge;
-}
+using BridgeSlot = ServiceSlot<NativeBridge, DesktopNativeBridge>;
 
 std::string Describe(const NativeCall& call)
 {
@@ -83,13 +74,9 @@ void NativeBridge::Call(const std::string& className, const std::string& method,
     Invoke(std::move(call));
 }
 
-NativeBridge& NativeBridge::Get()
-{
-    auto& current = CurrentBridge();
-    return current ? *current : DefaultBridge();
-}
+NativeBridge& NativeBridge::Get() { return BridgeSlot::Get(); }
 
-void NativeBridge::Set(std::shared_ptr<NativeBridge> bridge) { CurrentBridge() = std::move(bridge); }
+void NativeBridge::Set(std::shared_ptr<NativeBridge> bridge) { BridgeSlot::Set(std::move(bridge)); }
 
 // --- DesktopNativeBridge ---------------------------------------------------------------------
 
