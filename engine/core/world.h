@@ -169,7 +169,7 @@ private:
     // One list per phase, in the order added. Walked in place: hooks added during a walk wait in
     // `addedHooks` and removed ones are only marked until the walk is over, so no hook's function
     // moves while it runs.
-    std::array<std::vector<Hook>, 4> hooks;
+    std::array<std::vector<Hook>, static_cast<size_t>(FramePhase::End) + 1> hooks;
     std::vector<std::pair<FramePhase, Hook>> addedHooks;
     int walkingHooks = 0;
     bool hooksRemoved = false;
