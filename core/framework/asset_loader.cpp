@@ -25,7 +25,13 @@ bool AssetLoader::Register()
 {
     // NOTE: identity, not presence. Init runs this step again on the registered loader, which
     // must not take itself for a second one and destroy the scene loader's persistent object.
-    return Core::ClaimSingleInstance(instance, *this);
+    if (Core::ClaimSingleInstance(instance, *this))
+        return true;
+    // NOTE: the bundles a scene's loader was placed to open are the game's whichever loader
+    // lives: a run entered without that scene's loader would otherwise resolve its saved
+    // objects to nothing, and the next save would write them away.
+    instance->AddBundles(requiredAssetBundles);
+    return false;
 }
 
 void AssetLoader::Init()
@@ -39,6 +45,17 @@ void AssetLoader::Init()
         table->Init();
 }
 
+void AssetLoader::AddBundles(const std::vector<std::string>& names)
+{
+    for (const std::string& name : names)
+        if (std::find(requiredAssetBundles.begin(), requiredAssetBundles.end(), name) == requiredAssetBundles.end())
+            requiredAssetBundles.push_back(name);
+    size_t known = managers.size();
+    LoadAssetBundles(names);
+    for (size_t i = known; i < managers.size(); ++i)
+        managers[i]->Init();
+}
+
 bool AssetLoader::IsLoaded(const std::string& name) const
 {
     return std::any_of(loadedAssetBundles.begin(), loadedAssetBundles.end(),
@@ -50,7 +67,14 @@ void AssetLoader::LoadAssetBundles(const std::vector<std::string>& names)
     for (const std::string& name : names) {
         if (name.empty() || IsLoaded(name))
             continue;
-        const std::string path = engine::Files::Combine(engine::Files::StreamingAssetsPath(), name);
+        // NOTE: the name comes from a scene file: "../../x" or "/x" would open a folder elsewhere.
+        std::string why;
+        auto confined = engine::Files::Inside(engine::Files::StreamingAssetsPath(), name, why);
+        if (!confined) {
+            Log::Error("Failed to load assetbundle : \"" + name + "\" refused: " + why);
+            continue;
+        }
+        const std::string& path = *confined;
         auto bundle = engine::AssetBundle::LoadFromFile(path);
         if (!bundle) {
             Log::Error("Failed to load assetbundle : " + path);

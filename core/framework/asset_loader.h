@@ -63,11 +63,15 @@ public:
 
     static engine::Ref<AssetLoader> instance;
 
-    // Registers as `instance`; a second loader destroys its own object.
+    // Registers as `instance`; a second loader hands its bundle names to the registered one (which
+    // opens those it lacks, AddBundles) and destroys its own object.
     void OnCreated() override;
     // Runs the registration again, then opens `requiredAssetBundles` and initialises their tables.
     void Init();
     void LoadAssetBundles(const std::vector<std::string>& names);
+    // Opens the named bundles not open yet, initialises their tables after the ones there are, and
+    // keeps the names for a later Init.
+    void AddBundles(const std::vector<std::string>& names);
     // The path of the first table (in the order the bundles were opened) that knows the guid.
     std::optional<std::string> GetPathFromGUID(const std::string& guid) const;
 

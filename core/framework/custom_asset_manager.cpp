@@ -45,10 +45,11 @@ void CustomAssetManager::DestroyCustomizable(const std::string& customizedGuid)
 
 SceneObject* CustomAssetManager::LoadCustomObject(const std::string& customizedGuid, ObjectPick pick)
 {
-    std::optional<std::string> text = StorageManager::ReadNow(customizedGuid);
+    std::string origin;
+    std::optional<std::string> text = StorageManager::ReadNow(customizedGuid, &origin);
     if (!text || text->empty())
         return nullptr;
-    return MakeFromText(customizedGuid, *text, pick);
+    return MakeFromText(customizedGuid, *text, origin, pick);
 }
 
 engine::Routine CustomAssetManager::LoadAsync(std::string customizedGuid, ObjectPick pick,
@@ -56,16 +57,17 @@ engine::Routine CustomAssetManager::LoadAsync(std::string customizedGuid, Object
 {
     auto read = StorageManager::Read(customizedGuid, "");
     co_await read->Read();
-    SceneObject* made = read->data.empty() ? nullptr : MakeFromText(customizedGuid, read->data, pick);
+    SceneObject* made = read->data.empty() ? nullptr : MakeFromText(customizedGuid, read->data, read->origin, pick);
     done(made);
 }
 
 SceneObject* CustomAssetManager::MakeFromText(const std::string& customizedGuid, const std::string& text,
-                                              ObjectPick pick)
+                                              const std::string& origin, ObjectPick pick)
 {
+    const std::string& where = origin.empty() ? customizedGuid : origin;
     auto parsed = JsonNode::Parse(text);
     if (!parsed.ok) {
-        Log::Error("CustomAssetManager: " + customizedGuid + ": " + parsed.error);
+        Log::Error("CustomAssetManager: " + where + ": " + parsed.error);
         return nullptr;
     }
     const std::string prefabGuid = parsed.node["PrefabGuid"].AsString();
@@ -73,7 +75,7 @@ SceneObject* CustomAssetManager::MakeFromText(const std::string& customizedGuid,
         return nullptr;
 
     if (!Resolving().insert(customizedGuid).second) {
-        Log::Error("CustomAssetManager: " + customizedGuid + " is made, through \"PrefabGuid\", from itself; not loaded");
+        Log::Error("CustomAssetManager: " + where + " is made, through \"PrefabGuid\", from itself; not loaded");
         return nullptr;
     }
     SceneObject* source = nullptr;
@@ -91,7 +93,7 @@ SceneObject* CustomAssetManager::MakeFromText(const std::string& customizedGuid,
     // this load: it is the new instance. A table's template is copied.
     const bool fresh = source->IsLive();
     if (!CustomizableOn(*source, pick)) {
-        Log::Warning("CustomAssetManager: " + customizedGuid + ": the template " + prefabGuid + " is not customisable");
+        Log::Warning("CustomAssetManager: " + where + ": the template " + prefabGuid + " is not customisable");
         if (fresh)
             engine::World::Current().DestroyImmediate(source);
         return nullptr;

@@ -53,7 +53,9 @@ public:
     engine::SceneObject* LoadCustomObject(const std::string& customizedGuid, ObjectPick pick);
 
 private:
-    engine::SceneObject* MakeFromText(const std::string& customizedGuid, const std::string& text, ObjectPick pick);
+    // `origin` names the file the text came from in log lines (its folder included).
+    engine::SceneObject* MakeFromText(const std::string& customizedGuid, const std::string& text,
+                                      const std::string& origin, ObjectPick pick);
     engine::Routine LoadAsync(std::string customizedGuid, ObjectPick pick,
                               std::function<void(engine::SceneObject*)> done);
 

@@ -103,9 +103,22 @@ bool SceneBuilder::IsSceneLoading() const
     return busy && engine::World::Current().IsRoutineRunning(loadingCoroutine);
 }
 
+bool SceneBuilder::Accepts(const std::string& sceneName)
+{
+    engine::World& world = engine::World::Current();
+    if (world.CanLoadScene(sceneName))
+        return true;
+    engine::Scene* current = world.GetActiveScene();
+    engine::Log::Error("SceneBuilder: there is no scene '" + sceneName + "'; staying in '" +
+                       (current ? current->name() : std::string()) + "'");
+    return false;
+}
+
 void SceneBuilder::LoadScene(const std::string& sceneName, engine::JsonNode config)
 {
-    if (IsSceneLoading())
+    // NOTE: refused here, not when the load fails: by then the old host has saved and let go, and
+    // the player would land in an empty scene with no camera.
+    if (IsSceneLoading() || !Accepts(sceneName))
         return;
     if (!config.IsObject())
         config = engine::JsonNode::Object();

@@ -23,6 +23,9 @@ namespace Core::Systems {
 class SceneBuilder : public engine::Component {
 public:
     static constexpr const char* PALETTE_TEMPLATE_PATH = "Assets/Common/Other/CharacterPalette/CharacterPalette.prefab";
+    // The loader's object as the first scene carries it (asset loader and bundle names included), for
+    // a run that enters a scene without passing through that one. A built-in resource.
+    static constexpr const char* TEMPLATE_PATH = "Prefabs/SceneBuilder";
     // The panel stays up at least this long (strictly longer), even for an instant load.
     static constexpr float MIN_PANEL_SECONDS = 0.5f;
 
@@ -37,8 +40,12 @@ public:
     // The asset loader on this object, then the character palette from its template.
     void Init();
     bool IsSceneLoading() const;
-    // Starts the switch when idle; dropped without a message while busy.
+    // Starts the switch when idle; dropped without a message while busy. A scene that does not
+    // exist is refused (Accepts) before anything is let go.
     void LoadScene(const std::string& sceneName, engine::JsonNode config);
+    // Whether a switch to that scene could be made: false, with one line naming it, when the world
+    // has no such scene. The player then stays where they are.
+    static bool Accepts(const std::string& sceneName);
     InteractiveSystem* GetInteractiveSystem() const { return sceneDelegate.GetInteractiveSystem(); }
     void setID(const std::string& id) { sceneDelegate.sceneId = id; }
     engine::Routine ShowLoadingPanelFor(float seconds);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <exception>
 
 #include "core/framework/asset_loader.h"
@@ -136,6 +137,16 @@ void InteractiveSystem::OnCreated()
         IOScrollingObject* scroller = o->AddComponent<IOScrollingObject>();
         scrollingListner = scroller;
         scroller->SetISystem(this);
+    } else if (scrollingListner->isActiveAndEnabled()) {
+        // NOTE: one placed in the scene would wait for the hand-over, after the scene load has placed
+        // the camera from its unset limits and before Init overwrites the remembered x; meanwhile
+        // each frame would follow its unset position. It gets this host now, as a made one does
+        // (before its own creation hook when it comes later in the file: its box is made here).
+        if (!scrollingListner->GetComponent<BoxCollider2D>())
+            scrollingListner->gameObject().AddComponent<BoxCollider2D>();
+        scrollingListner->SetISystem(this);
+        if (scrollingListner->GetISystem() == this)
+            RegisterIEntity(scrollingListner.Get());
     }
 
     // 10. Trash.
@@ -236,11 +247,13 @@ Routine InteractiveSystem::ReleaseAll()
             objects.push_back(o);
     std::stable_sort(objects.begin(), objects.end(),
                      [](const Ref<IObject>& a, const Ref<IObject>& b) { return a->CompareTo(*b) < 0; });
+    const std::uint64_t dumps = trash ? trash->DumpCount() : 0;
     for (auto& r : objects) {
         IObject* o = r.Get();
-        // NOTE: an earlier release may have destroyed, trashed (deactivated, so unregistered) or
-        // combined this one away, and a finger may have taken it; such objects stay as they are.
-        if (!o || o->object()->DestroyQueued() || !o->isActiveAndEnabled() || o->IsSelected())
+        // NOTE: an earlier release may have destroyed, trashed or combined this one away (one that
+        // disposed of itself stays active), and a finger may have taken it; such objects stay as they are.
+        if (!o || o->object()->DestroyQueued() || !o->isActiveAndEnabled() || o->IsSelected() ||
+            (trash && trash->DumpedSince(dumps, o)))
             continue;
         auto it = iObjects.find(o->GetTouchableInstanceID());
         if (it == iObjects.end() || it->second.Get() != o)
@@ -266,8 +279,12 @@ void InteractiveSystem::SaveAll()
         Log::Warning("Scene '" + SceneName() + "': no scene id; the arrangement is not saved");
         return;
     }
+    JsonNode root = ExportJSON();
+    if (*file == unbuiltFile)
+        for (const JsonNode& item : unbuiltItems)
+            root["items"].Add(item);
     // A failed write is logged by the storage and leaves the previous file as it was.
-    StorageManager::Write(*file, ExportJSON().ToString());
+    StorageManager::Write(*file, root.ToString());
 }
 
 JsonNode InteractiveSystem::ExportJSON()
@@ -316,19 +333,57 @@ std::vector<IObject*> InteractiveSystem::GetImmediateIObjects(Transform& parent)
     return out;
 }
 
-JsonNode InteractiveSystem::ReadArrangement(std::string_view text, const std::string& file)
+std::optional<JsonNode> InteractiveSystem::ParseArrangement(std::string_view text, std::string* problem)
 {
     JsonParseResult parsed = JsonNode::Parse(text);
     if (!parsed.ok) {
-        Log::Error(file + ": not JSON (" + parsed.error + "); read as " + EMPTY_ARRANGEMENT);
-        return JsonNode::Array();
+        if (problem)
+            *problem = "not JSON (" + parsed.error + ")";
+        return std::nullopt;
     }
     JsonNode items = parsed.node["items"];
     if (!items.IsArray()) {
-        Log::Error(file + ": \"items\" is not an array; read as " + EMPTY_ARRANGEMENT);
-        return JsonNode::Array();
+        if (problem)
+            *problem = "\"items\" is not an array";
+        return std::nullopt;
     }
     return items;
+}
+
+JsonNode InteractiveSystem::ReadArrangement(std::string_view text, const std::string& file)
+{
+    std::string problem;
+    if (std::optional<JsonNode> items = ParseArrangement(text, &problem))
+        return *items;
+    Log::Error(file + ": " + problem + "; read as " + EMPTY_ARRANGEMENT);
+    return JsonNode::Array();
+}
+
+Routine InteractiveSystem::ReadSavedItems(std::string file, JsonNode items)
+{
+    // Twice at most: the file itself, then what stands in for it once it is moved aside.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        std::shared_ptr<ReadOperation> read = StorageManager::Read(file, EMPTY_ARRANGEMENT);
+        Routine reading = read->Read();
+        co_await reading;
+        std::string problem;
+        if (std::optional<JsonNode> parsed = ParseArrangement(read->data, &problem)) {
+            for (const JsonNode& item : parsed->Children())
+                items.Add(item);
+            co_return;
+        }
+        const std::string& where = read->origin.empty() ? file : read->origin;
+        // NOTE: read as empty and left in place, it would hide the shipped first arrangement and be
+        // overwritten with the empty room on leaving; a packaged file cannot be moved and is read empty.
+        if (attempt == 0)
+            if (std::optional<std::string> aside = StorageManager::SetAside(file)) {
+                Log::Error(where + ": " + problem + "; moved aside to " + *aside +
+                           ", the shipped arrangement is read instead");
+                continue;
+            }
+        Log::Error(where + ": " + problem + "; read as " + EMPTY_ARRANGEMENT);
+        co_return;
+    }
 }
 
 namespace {
@@ -358,6 +413,7 @@ IObject* InteractiveSystem::GenerateIObject(JsonNode item)
     if (!guid.empty() && AssetLoader::instance)
         if (Ref<IObject> found = AssetLoader::instance->LoadAssetByGUID<IObject>(guid))
             source = found->object();
+    templateMissing = !source && !guid.empty();
     if (!source) {
         Log::Error(guid + " Not found \n JSON : " + item.ToString());
         return nullptr;
@@ -428,18 +484,24 @@ Routine InteractiveSystem::LoadAll()
             Log::Warning("Scene '" + SceneName() + "': a blank scene id; no arrangement is read");
         co_return;
     }
-    std::shared_ptr<ReadOperation> read = StorageManager::Read(*file, EMPTY_ARRANGEMENT);
-    Routine reading = read->Read();
+    JsonNode items = JsonNode::Array();
+    Routine reading = ReadSavedItems(*file, items);
     co_await reading;
-    JsonNode items = ReadArrangement(read->data, *file);
+    unbuiltItems.clear();
+    unbuiltFile = *file;
+    // The rebuild is one pass for the trash: what it took meanwhile is not released again below.
+    const std::uint64_t dumps = trash ? trash->DumpCount() : 0;
 
     // Named: a temporary of a range-for must not be what lives across the waits below.
     const std::vector<JsonNode> elements = items.Children();
     std::vector<Ref<IObject>> loaded;
     for (const JsonNode& item : elements) {
+        templateMissing = false;
         Ref<IObject> made = LoadItem(item);
         if (!made) {
             Log::Warning(item["guid"].AsString() + " not found");
+            if (templateMissing)
+                unbuiltItems.push_back(item);
             continue;
         }
         co_await NextFrame{};
@@ -457,7 +519,8 @@ Routine InteractiveSystem::LoadAll()
     for (auto& r : loaded) {
         IObject* o = r.Get();
         // NOTE: an earlier release or a finger may have taken, dumped or destroyed it meanwhile.
-        if (!o || o->object()->DestroyQueued() || !o->isActiveAndEnabled() || o->IsSelected())
+        if (!o || o->object()->DestroyQueued() || !o->isActiveAndEnabled() || o->IsSelected() ||
+            (trash && trash->DumpedSince(dumps, o)))
             continue;
         o->OnReleased();
         co_await NextFrame{};

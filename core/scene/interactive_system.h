@@ -82,8 +82,9 @@ public:
     const ObjectMap& TouchColliders() const { return touchColliders; }
 
     // ---- arrangement file: "<sceneId>.json" in the storage folder, {"items": [item, ...]}
-    // Writes the file whole from ExportJSON. Nothing (one log line) without a scene id: a blank id
-    // would name one file that every such scene shares.
+    // Writes the file whole from ExportJSON, followed by the items of that file that the last load
+    // could not build (UnbuiltItems). Nothing (one log line) without a scene id: a blank id would
+    // name one file that every such scene shares.
     void SaveAll();
     // {"items": [...]} of the loose objects directly under the host.
     engine::JsonNode ExportJSON();
@@ -102,6 +103,12 @@ public:
     // The "items" of an arrangement text. A text that is no JSON, or whose "items" is no array,
     // is logged once and read as an empty arrangement.
     static engine::JsonNode ReadArrangement(std::string_view text, const std::string& file);
+    // The same without the log line: none, with the reason in `problem`, for a damaged text.
+    static std::optional<engine::JsonNode> ParseArrangement(std::string_view text, std::string* problem);
+    // Saved items of the arrangement file whose template the last load could not resolve (a bundle
+    // that failed to open, a template gone): kept as they were read, so that one bad start does
+    // not cost the player those objects at the next save.
+    const std::vector<engine::JsonNode>& UnbuiltItems() const { return unbuiltItems; }
     // "<sceneId>.json", or none without a usable scene id.
     std::optional<std::string> ArrangementFile() const;
 
@@ -163,6 +170,12 @@ private:
     engine::Ref<IObject> LoadItem(engine::JsonNode item);
     // Draggable objects on or below a loaded object that came without a host get this one.
     void AdoptObjectsBelow(IObject& root);
+    // Appends the saved items of `file` to `items`. A damaged file in the storage folder is moved
+    // aside and the shipped first arrangement read in its place, as a fresh data folder would.
+    engine::Routine ReadSavedItems(std::string file, engine::JsonNode items);
+    std::vector<engine::JsonNode> unbuiltItems;
+    std::string unbuiltFile; // the arrangement file they belong to
+    bool templateMissing = false; // the last GenerateIObject found no template for its guid
     // Reused every frame so the per-frame walk allocates nothing once it has grown.
     std::vector<engine::Ref<IObject>> frameSnapshot;
 

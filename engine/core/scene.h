@@ -49,5 +49,8 @@ public:
 // Fills a new scene with its objects. The content layer supplies it; answers false (after logging
 // why) when the scene cannot be made.
 using SceneSource = std::function<bool(World&, Scene&)>;
+// Whether the source has a scene of that name, asked before a load so that a switch to a scene that
+// does not exist can be refused while the current one still stands. Cheap: no scene is made.
+using SceneProbe = std::function<bool(const std::string& name)>;
 
 } // namespace engine

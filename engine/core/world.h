@@ -80,6 +80,9 @@ public:
 
     // ---- scenes
     void SetSceneSource(SceneSource source) { sceneSource = std::move(source); }
+    // Without a probe every name counts as loadable (scenes built in code, tests).
+    void SetSceneProbe(SceneProbe probe) { sceneProbe = std::move(probe); }
+    bool CanLoadScene(const std::string& name) const { return !sceneProbe || sceneProbe(name); }
     void SetBuildList(std::vector<std::string> scenes) { buildList = std::move(scenes); }
     const std::vector<std::string>& BuildList() const { return buildList; }
     bool IsSceneInBuild(std::string_view name) const;
@@ -188,6 +191,7 @@ private:
     Scene* activeScene = nullptr;
     std::vector<std::string> buildList;
     SceneSource sceneSource;
+    SceneProbe sceneProbe;
     std::vector<PendingLoad> pendingLoads;   // async loads, done next frame
     std::vector<PendingLoad> deferredLoads;  // sync loads asked for inside a frame
     std::vector<std::shared_ptr<SceneOperation>> pendingUnloads;

@@ -216,6 +216,7 @@ bool Runner::Start(RunnerError* error)
         if (!sceneError)
             sceneError = e;
     }));
+    gameWorld->SetSceneProbe(MakeSceneProbe(root));
 
     if (!opts.scriptFile.empty()) {
         ContentError e;
@@ -233,10 +234,16 @@ bool Runner::Start(RunnerError* error)
             return fail((root / "build.json").generic_string(), "lists no scene");
         scene = gameWorld->BuildList().front();
     }
-    if (!opts.config.empty() && SceneEntryHook())
+    if (!opts.config.empty() && SceneEntryHook()) {
+        // NOTE: the entry's load runs frames later, after this answers; a scene that is not there
+        // must stop the run here, with the same line as a plain load gives.
+        ContentError missing;
+        if (!FindSceneFile(root, scene, &missing))
+            return fail(ErrorSubject(missing), missing.message);
         SceneEntryHook()(scene, opts.config);
-    else
+    } else {
         gameWorld->LoadScene(scene);
+    }
     if (sceneError)
         return fail(ErrorSubject(*sceneError), sceneError->message);
     return true;

@@ -193,16 +193,22 @@ TEST_F(Assets, NoneOrAnEmptyGuidGivesTheFallbackWithoutALookup)
 
 TEST_F(Assets, ASecondLoaderOrStoreDestroysItselfAndInitKeepsTheRegisteredOne)
 {
-    AssetLoader* loader = MakeLoader();
+    AssetLoader* loader = MakeLoader({"first"});
     CustomAssetManager* store = MakeStore();
     Ref<SceneObject> loaderObject = loader->object();
     Ref<SceneObject> storeObject = store->object();
     loader->Init(); // the creation step runs again on the registered loader
     store->OnCreated();
 
-    SceneObject* other = world.CreateObject("Other");
-    other->AddComponent<AssetLoader>();
-    Ref<SceneObject> otherRef = other;
+    // A loader placed in a later scene names a bundle the registered one lacks.
+    auto placed = std::make_unique<SceneObject>("Other");
+    placed->AddComponent<AssetLoader>()->requiredAssetBundles = {"second", "first"};
+    Ref<SceneObject> otherRef = placed.get();
+    std::vector<std::unique_ptr<SceneObject>> roots;
+    roots.push_back(std::move(placed));
+    world.AttachRoots(*world.GetActiveScene(), std::move(roots));
+    EXPECT_EQ(loader->GetPathFromGUID("g-second"), "Assets/Second.txt") << "its bundles are the game's: opened here";
+    EXPECT_EQ(loader->GetPathFromGUID("g-doll"), "Assets/Doll.prefab") << "the tables opened first keep precedence";
     SceneObject* otherStore = world.CreateObject("OtherStore");
     otherStore->AddComponent<CustomAssetManager>();
     Ref<SceneObject> otherStoreRef = otherStore;
@@ -214,7 +220,8 @@ TEST_F(Assets, ASecondLoaderOrStoreDestroysItselfAndInitKeepsTheRegisteredOne)
     EXPECT_FALSE(otherStoreRef);
     EXPECT_EQ(AssetLoader::instance.Get(), loader);
     EXPECT_EQ(CustomAssetManager::instance.Get(), store);
-    EXPECT_EQ(loader->managers.size(), 2u); // Init opened the bundles again, once each
+    loader->Init();
+    EXPECT_EQ(loader->managers.size(), 2u); // Init opened the bundles again, the handed ones too, once each
 }
 
 TEST_F(Assets, CustomisedAssetsAreSavedAndEachLoadMakesANewInstanceWithTheFileApplied)
@@ -274,6 +281,7 @@ TEST_F(Assets, CustomisedFilesThatResolveToNothingGiveNoneAndLeaveNoInstance)
     Put("data/outside", R"({"PrefabGuid": "g-doll"})"); // a saved guid must not reach it
 
     int before = LiveObjects();
+    LogCapture log;
     for (const char* guid : {"CharacterBehaviour/no-prefab", "CharacterBehaviour/unknown-prefab", "CharacterBehaviour/plain",
                              "CharacterBehaviour/broken", "CharacterBehaviour/empty", "CharacterBehaviour/missing",
                              "CharacterBehaviour/via-plain", "../outside"}) {
@@ -282,6 +290,8 @@ TEST_F(Assets, CustomisedFilesThatResolveToNothingGiveNoneAndLeaveNoInstance)
     }
     world.Step();
     EXPECT_EQ(LiveObjects(), before);
+    // A damaged file is named with its folder.
+    EXPECT_EQ(log.Count("CustomAssetManager: " + (root / "data").string() + "/Storage/CharacterBehaviour/broken: "), 2);
 
     // Without a store, a guid no table knows is nothing.
     world.DestroyImmediate(CustomAssetManager::instance->object());
@@ -337,4 +347,23 @@ TEST_F(Assets, GuidTablesSkipBadEntriesAndKeepTheRest)
     plain->Init();
     EXPECT_EQ(plain->lookupTable, (std::map<std::string, std::string>{{"g-hat", "Assets/Wear/Hat.prefab"}}));
     EXPECT_EQ(plain->miscHandler->assetContainers.at(0).name, "Hat.prefab");
+}
+
+TEST_F(Assets, BundleNamesThatLeaveTheStreamingAssetsFolderAreRefused)
+{
+    // A whole bundle outside the streaming folder, which each name below would have opened.
+    Put("content/elsewhere/Assets/Doll.prefab.json", TemplateOf("Doll", "stranger"));
+    Put("content/elsewhere/elsewhere.json", R"({"prefabHandler": )" + Handler({{"g-doll", "Assets/Doll.prefab"}}) + "}");
+    std::filesystem::create_symlink(root / "content/elsewhere", root / "content/StreamingAssets/linked");
+
+    const std::vector<std::string> names = {"../elsewhere", "first/../../elsewhere",
+                                            (root / "content/elsewhere").string(), "linked", "."};
+    LogCapture log;
+    AssetLoader* loader = MakeLoader(names);
+    for (const auto& name : names)
+        EXPECT_TRUE(log.Contains("Failed to load assetbundle : \"" + name + "\" refused")) << name;
+    EXPECT_EQ(log.Lines().size(), names.size());
+    EXPECT_TRUE(loader->loadedAssetBundles.empty());
+    EXPECT_TRUE(engine::AssetBundle::GetAllLoadedAssetBundles().empty());
+    EXPECT_FALSE(loader->GetPathFromGUID("g-doll"));
 }

@@ -1,5 +1,7 @@
 #include "scene_support.h"
 
+#include "core/scene/icombo_system.h"
+#include "engine/core/asset.h"
 #include "engine/input/event_system.h"
 #include "engine/input/input.h"
 
@@ -152,6 +154,44 @@ TEST_F(HostTest, TheReleasePassSkipsObjectsGoneOrTakenSinceItBegan)
     EXPECT_EQ(destroyed->releases, 0);
     EXPECT_EQ(taken->releases, 0);
     EXPECT_TRUE(taken->IsSelected());
+}
+
+// Partners that dispose of themselves when trashed: they go to one respawn place, still active.
+class Respawner : public TestObject {
+public:
+    bool OnDump() override
+    {
+        Note(*this, "dumped");
+        SetPosition({10, 5, 0});
+        return true;
+    }
+};
+
+TEST_F(HostTest, PartnersPlacedOnEachOtherCombineOnceInTheReleasePass)
+{
+    BuildHost();
+    auto* bread = Add<Respawner>("Bread", {0, 0, 2});
+    bread->SetGUID("bread");
+    auto* butter = Add<Respawner>("Butter", {0.2f, 0, 1});
+    butter->SetGUID("butter");
+    auto makeTemplate = [](const std::string& name, const std::string& guid) {
+        auto o = std::make_unique<SceneObject>(name);
+        o->AddComponent<BoxCollider2D>();
+        o->AddComponent<TestObject>()->SetGUID(guid);
+        return std::make_shared<Template>(std::move(o));
+    };
+    auto* combos = Child(hostObject, "ComboSystem", {0, 0, 0})->AddComponent<IComboSystem>();
+    combos->combinations.push_back({makeTemplate("Bread", "bread"), makeTemplate("Butter", "butter"),
+                                    makeTemplate("Sandwich", "sandwich")});
+    Attach();
+    Load();
+    int sandwiches = 0;
+    for (const auto& child : hostObject->children())
+        sandwiches += child->name() == "Sandwich(Clone)";
+    EXPECT_EQ(sandwiches, 1);
+    EXPECT_EQ(bread->releases, 1) << "the farther one is released and combines";
+    EXPECT_EQ(butter->releases, 0) << "trashed since the pass began: not released at the respawn place";
+    EXPECT_EQ(Count(NotesOf("Butter"), "dumped"), 1);
 }
 
 TEST_F(HostTest, ReleasesRunFarthestFirst)

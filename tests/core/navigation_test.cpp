@@ -8,7 +8,9 @@
 #include <atomic>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <map>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -444,6 +446,68 @@ TEST_F(NavigationTest, LaunchCounterCountsEveryNavigatorAndASecondOneGoes)
     EXPECT_EQ(first->HistoryCount(), 2);
     engine::Preferences::Reload();
     EXPECT_EQ(engine::Preferences::GetInt("COUNT"), 7) << "saved, not only set";
+
+    // At the top of the int range it stays there.
+    GameManager_2::SetCount(std::numeric_limits<int>::max() - 1);
+    for (const char* scene : {"Town", "Farm"}) {
+        extras[scene] = extras["Islands"];
+        GameManager_2::LoadScene(scene, {});
+        RunLoad();
+        Settle();
+        EXPECT_EQ(GameManager_2::Count(), std::numeric_limits<int>::max()) << scene;
+    }
+}
+
+TEST_F(NavigationTest, ANavigatorPlacedInTheFirstSceneStartsTheHistoryThere)
+{
+    // Made while the engine loads the scene, before that scene is the active one.
+    extras["HomeScreen"] = [](auto& roots) {
+        roots.push_back(std::make_unique<engine::SceneObject>("Navigator"));
+        roots.back()->template AddComponent<GameManager_2>();
+    };
+    Open("HomeScreen");
+    GameManager_2* nav = GameManager_2::Registered();
+    ASSERT_NE(nav, nullptr);
+    EXPECT_EQ(HistoryNames(nav), (std::vector<std::string>{"HomeScreen"}));
+    GameManager_2::LoadScene("Islands", {});
+    RunLoad();
+    nav->OnBack();
+    RunLoad();
+    EXPECT_EQ(Active(), "HomeScreen");
+    EXPECT_EQ(HistoryNames(nav), (std::vector<std::string>{"HomeScreen"}));
+}
+
+TEST_F(NavigationTest, ASceneThatDoesNotExistIsRefusedBeforeAnythingIsLetGo)
+{
+    std::set<std::string> gone{"Nowhere"};
+    world.SetSceneProbe([&gone](const std::string& name) { return !gone.contains(name); });
+    Open("HomeScreen");
+    GameManager_2* nav = GameManager_2::Instance();
+    GameManager_2::LoadScene("Islands", {});
+    RunLoad();
+    nav->gameSceneData.gameScenesData = {{"n1", "Nowhere"}};
+    Calls().clear();
+    engine::LogCapture log;
+    // Through the navigator, straight to the loader, and as the next scene of the list.
+    GameManager_2::LoadScene("Nowhere", Json(R"({"sceneId": "n1"})"));
+    builder->LoadScene("Nowhere", {});
+    GameManager_2::LoadNextGameScene();
+    EXPECT_FALSE(builder->IsSceneLoading());
+    Settle();
+    EXPECT_EQ(log.Count("SceneBuilder: there is no scene 'Nowhere'; staying in 'Islands'"), 3);
+    EXPECT_TRUE(Calls().empty()) << "nothing was asked to save or let go";
+    EXPECT_EQ(Active(), "Islands");
+    EXPECT_NE(world.Find("IslandsHost"), nullptr);
+    EXPECT_EQ(HistoryNames(nav), (std::vector<std::string>{"HomeScreen", "Islands"}));
+    EXPECT_EQ(nav->currentSceneData, GameSceneData{}) << "the record does not move to it";
+
+    // Back to a scene gone since it was entered: the history stays as it was.
+    gone.insert("HomeScreen");
+    nav->OnBack();
+    EXPECT_FALSE(builder->IsSceneLoading());
+    EXPECT_EQ(log.Count("there is no scene 'HomeScreen'"), 1);
+    EXPECT_EQ(HistoryNames(nav), (std::vector<std::string>{"HomeScreen", "Islands"}));
+    EXPECT_EQ(Active(), "Islands");
 }
 
 TEST_F(NavigationTest, GlobalVolumeToggles)

@@ -296,10 +296,15 @@ TEST_F(RunnerTest, BadContentEndsTheRunWithOneLine)
         {"scene not JSON", [&] { content.Write("Scenes/Main.json", "{\"objects\": [\n  {\"name\": \"a\",,}]}"); }, {},
          "plimbo: " + root + "/Scenes/Main.json:2: "},
         {"missing scene", [] {}, {"--scene", "Elsewhere"}, "plimbo: " + root + "/Scenes/Elsewhere.json: not found"},
+        {"missing scene entered with a configuration", [] {}, {"--scene", "Elsewhere", "--config", "{}"},
+         "plimbo: " + root + "/Scenes/Elsewhere.json: not found"},
         {"missing script", [] {}, {"--script", root + "/none.json"}, "plimbo: " + root + "/none.json: not found"},
         {"log not writable", [] {}, {"--log", root + "/no/such/dir/run.log"},
          "plimbo: " + root + "/no/such/dir/run.log: cannot be opened for writing"},
     };
+    // The game's entry of a configured first scene; a scene that is not there never reaches it.
+    int entered = 0;
+    Runner::SetSceneEntry([&entered](const std::string&, const std::string&) { ++entered; });
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SetUp();
@@ -312,6 +317,8 @@ TEST_F(RunnerTest, BadContentEndsTheRunWithOneLine)
         EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
         EXPECT_TRUE(text.starts_with(c.line)) << text;
     }
+    Runner::SetSceneEntry(nullptr);
+    EXPECT_EQ(entered, 0);
     {
         Runner runner(Options({"--content", root + "/nowhere"}));
         std::ostringstream err;
