@@ -3,13 +3,6 @@
 #include "core/framework/game_manager_2.h"
 #include "engine/io/json.h"
 
-void DemoSceneLink::Describe(engine::Fields<DemoSceneLink>& f)
-{
-    f.Field("sceneName", &DemoSceneLink::sceneName);
-    f.Field("sceneId", &DemoSceneLink::sceneId);
-    f.Field("playMode", &DemoSceneLink::playMode);
-}
-
 DemoSceneLink::DemoSceneLink() { RegisterMethod("Enter", [this] { Enter(); }); }
 
 void DemoSceneLink::Enter()

@@ -13,7 +13,13 @@ public:
     std::string sceneId;
     bool playMode = true;
 
-    static void Describe(engine::Fields<DemoSceneLink>& f);
+    template <class T>
+    static void Describe(engine::Fields<T>& f)
+    {
+        f.Field("sceneName", &DemoSceneLink::sceneName);
+        f.Field("sceneId", &DemoSceneLink::sceneId);
+        f.Field("playMode", &DemoSceneLink::playMode);
+    }
     DemoSceneLink();
     void Enter();
 };

@@ -14,11 +14,6 @@ using engine::SceneObject;
 
 engine::Ref<AssetLoader> AssetLoader::instance;
 
-void AssetLoader::Describe(engine::Fields<AssetLoader>& f)
-{
-    f.Field("requiredAssetBundles", &AssetLoader::requiredAssetBundles);
-}
-
 void AssetLoader::OnCreated() { Register(); }
 
 bool AssetLoader::Register()
@@ -118,7 +113,7 @@ SceneObject* AssetLoader::LoadObjectByPath(const std::string& path, ObjectPick p
     auto tmpl = LoadAssetFromPath<engine::Template>(path);
     if (!tmpl)
         return nullptr;
-    SceneObject& root = tmpl->Root();
+    SceneObject& root = tmpl->root();
     if (pick && !pick(root))
         return nullptr;
     return &root;

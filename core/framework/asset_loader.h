@@ -59,7 +59,11 @@ engine::Ref<T> PickedAs(engine::SceneObject* object)
 // NOTE: engine::AssetLoader is the resource loaders' callback type; this class is the game's.
 class AssetLoader : public engine::Component {
 public:
-    static void Describe(engine::Fields<AssetLoader>& f);
+    template <class T>
+    static void Describe(engine::Fields<T>& f)
+    {
+        f.Field("requiredAssetBundles", &AssetLoader::requiredAssetBundles);
+    }
 
     static engine::Ref<AssetLoader> instance;
 

@@ -52,7 +52,13 @@ namespace Core::Systems {
 // and a small keyed library of clips played over it.
 class IAudioSystem : public engine::Component, public ISceneAudio {
 public:
-    static void Describe(engine::Fields<IAudioSystem>& f);
+    template <class T>
+    static void Describe(engine::Fields<T>& f)
+    {
+        f.Field("audioSource", &IAudioSystem::audioSource);
+        f.Field("library", &IAudioSystem::library);
+        f.Field("interactiveSystem", &IAudioSystem::interactiveSystem);
+    }
 
     // The library stays silent for its first 2 s; `audioSource` := the source on this object.
     void OnCreated() override;
@@ -93,6 +99,5 @@ public:
 // Fades the audio source on its object in over 1 s on its first frame.
 class FadeOutSound : public engine::Component {
 public:
-    static void Describe(engine::Fields<FadeOutSound>&) {}
     void OnFirstFrame() override;
 };

@@ -6,7 +6,16 @@
 #include "engine/core/time.h"
 #include "engine/core/world.h"
 
-using namespace engine;
+using engine::AudioClip;
+using engine::AudioSource;
+using engine::Fields;
+using engine::Log;
+using engine::Ref;
+using engine::Resources;
+using engine::SceneObject;
+using engine::Template;
+using engine::Time;
+using engine::World;
 
 Ref<BackGroundSoundPlayer> BackGroundSoundPlayer::_instance;
 Ref<AudioSource> BackGroundSoundPlayer::audioSource;
@@ -38,7 +47,7 @@ void BackGroundSoundPlayer::OnCreated()
     // every scene's music would be dropped.
     AudioSource* source = GetComponent<AudioSource>();
     if (!source) {
-        source = gameObject().AddComponent<AudioSource>();
+        source = object()->AddComponent<AudioSource>();
         source->SetLoop(true);
     }
     audioSource = source;
@@ -56,12 +65,6 @@ void BackGroundSoundPlayer::setClip(std::shared_ptr<AudioClip> clip, float volum
             audioSource->Play();
     }
     audioSource->SetVolume(volume);
-}
-
-void BackgroundSound_::Describe(Fields<BackgroundSound_>& f)
-{
-    f.Field("backgroundSoundClip", &BackgroundSound_::backgroundSoundClip);
-    f.Field("volume", &BackgroundSound_::volume);
 }
 
 void BackgroundSound_::OnCreated()

@@ -91,7 +91,7 @@ SceneObject* CustomAssetManager::MakeFromText(const std::string& customizedGuid,
 
     // A "PrefabGuid" that is itself a customised guid comes back as a fresh live instance made for
     // this load: it is the new instance. A table's template is copied.
-    const bool fresh = source->IsLive();
+    const bool fresh = source->isLive();
     if (!CustomizableOn(*source, pick)) {
         Log::Warning("CustomAssetManager: " + where + ": the template " + prefabGuid + " is not customisable");
         if (fresh)

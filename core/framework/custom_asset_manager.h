@@ -17,8 +17,6 @@
 // memory: every load reads the file again and makes a new instance. One instance.
 class CustomAssetManager : public engine::Component {
 public:
-    static void Describe(engine::Fields<CustomAssetManager>&) {}
-
     static engine::Ref<CustomAssetManager> instance;
 
     // Registers as `instance`; a second manager destroys its own object.

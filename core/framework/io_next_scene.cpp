@@ -1,7 +1,6 @@
 #include "core/framework/io_next_scene.h"
 
 #include "core/framework/game_manager_2.h"
-#include "core/scene/interactive_system.h" // the entity field table names the host
 
 namespace Core::Enitites {
 

@@ -5,7 +5,15 @@
 #include "engine/physics/physics.h"
 #include "engine/render/sprite_renderer.h"
 
-using namespace engine;
+using engine::Animator;
+using engine::AudioSource;
+using engine::Collider2D;
+using engine::Log;
+using engine::Routine;
+using engine::SceneObject;
+using engine::Seconds;
+using engine::SpriteRenderer;
+using engine::Vector2;
 
 void MusicSystem::Init()
 {

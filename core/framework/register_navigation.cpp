@@ -5,6 +5,8 @@
 #include "core/framework/scene_builder.h"
 #include "core/scene/interactive_system.h" // the entity field tables name the host
 #include "engine/core/registry.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/slider.h"
 
 void RegisterNavigationComponents()
 {

@@ -9,6 +9,7 @@
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/core/world.h"
+#include "engine/ui/slider.h"
 
 namespace Core::Systems {
 
@@ -36,7 +37,7 @@ engine::Component* FindImplementer(engine::SceneObject& root)
 template <class I>
 engine::Component* FindActiveImplementer(engine::World& world)
 {
-    for (engine::Scene* scene : world.Scenes())
+    for (engine::Scene* scene : world.loadedScenes())
         for (engine::SceneObject* root : scene->GetRootGameObjects())
             if (auto* found = FindImplementer<I>(*root))
                 return found;
@@ -57,11 +58,6 @@ engine::Component* FindAnyImplementer(engine::SceneObject& root)
 }
 
 } // namespace
-
-void SceneBuilder::Describe(engine::Fields<SceneBuilder>& f)
-{
-    f.Field("loadingPanel", &SceneBuilder::loadingPanel);
-}
 
 void SceneBuilder::OnCreated()
 {
@@ -155,6 +151,12 @@ void SceneBuilder::ShowPanel(bool show)
         loadingPanel->SetActive(show);
 }
 
+void SceneBuilder::ShowProgress(float progress)
+{
+    if (engine::Slider* bar = progressSlider.Get())
+        bar->SetValue(progress);
+}
+
 engine::Routine SceneBuilder::Switch(std::string sceneName, engine::JsonNode config)
 {
     engine::World& world = engine::World::Current();
@@ -180,12 +182,12 @@ engine::Routine SceneBuilder::Switch(std::string sceneName, engine::JsonNode con
     float elapsed = 0;
     while (!load->isDone() || elapsed <= MIN_PANEL_SECONDS) {
         elapsed += engine::Time::deltaTime();
-        progressSlider = load->progress();
+        ShowProgress(load->progress());
         co_await engine::NextFrame{};
     }
-    progressSlider = load->progress();
+    ShowProgress(load->progress());
 
-    if (oldScene && oldScene != load->scene && !oldScene->IsPersistent()) {
+    if (oldScene && oldScene != load->scene && !oldScene->isPersistent()) {
         std::shared_ptr<engine::SceneOperation> unload = world.UnloadSceneAsync(oldScene);
         while (unload && !unload->isDone())
             co_await engine::NextFrame{};

@@ -6,7 +6,10 @@
 #include "core/framework/stub.h"
 #include "core/scene/iobject.h"
 
-using namespace engine;
+using engine::Fields;
+using engine::JsonNode;
+using engine::Ref;
+using engine::Transform;
 
 namespace Core::StateManagement {
 
@@ -21,8 +24,6 @@ JsonNode IState::ToJSON()
     node.Set("name", object()->name());
     return node;
 }
-
-void StateManager::Describe(Fields<StateManager>& f) { f.Field("uid", &StateManager::uid); }
 
 void StateManager::Init()
 {

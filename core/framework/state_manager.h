@@ -40,7 +40,11 @@ public:
 // named by the owner (the StateManagerDelegate on the same object).
 class StateManager : public engine::Component {
 public:
-    static void Describe(engine::Fields<StateManager>& f);
+    template <class T>
+    static void Describe(engine::Fields<T>& f)
+    {
+        f.Field("uid", &StateManager::uid);
+    }
 
     void Init();
     // Initialises on first use; always true.

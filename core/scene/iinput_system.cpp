@@ -12,7 +12,14 @@
 #include "engine/core/time.h"
 #include "engine/render/camera.h"
 
-using namespace engine;
+using engine::LayerMask;
+using engine::Physics2D;
+using engine::PointerEventData;
+using engine::RaycastHit2D;
+using engine::Ref;
+using engine::Time;
+using engine::Vector2;
+using engine::Vector3;
 
 IInputSystem::IInputSystem(InteractiveSystem& host)
     : iSystem(&host), listeners(host.TouchColliders()), camera(host.Camera())

@@ -45,7 +45,19 @@ public:
 
     InteractiveSystem();
     ~InteractiveSystem() override;
-    static void Describe(engine::Fields<InteractiveSystem>& f);
+    // NOTE: the unit that registers the host, or a subclass, includes ie_main_ground.h,
+    // io_scrolling_object.h, icombo_system.h and sound_manager.h: reading a reference needs the
+    // whole type, and this header declares them only.
+    template <class T>
+    static void Describe(engine::Fields<T>& f)
+    {
+        f.Field("mainGround", &InteractiveSystem::mainGround);
+        f.Field("scrollingListner", &InteractiveSystem::scrollingListner);
+        f.Field("multilevelCameraTracks", &InteractiveSystem::multilevelCameraTracks);
+        f.Field("Audio", &InteractiveSystem::audio);
+        f.Field("ComboSystem", &InteractiveSystem::comboSystem);
+        f.Field("creator", &InteractiveSystem::creator);
+    }
 
     // ---- virtual operations, after the pointer handlers, in slot order
     // Set-up: the "Scene" child hidden, camera, sound, combinations, depth sorting, scroller, trash,

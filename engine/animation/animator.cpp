@@ -271,8 +271,6 @@ struct Animator::Walk {
     }
 };
 
-void Animator::Describe(Fields<Animator>& f) { f.Field("controller", &Animator::controllerAsset); }
-
 void Animator::RegisterBehaviour(std::string name, BehaviourFactory factory)
 {
     for (auto& e : Behaviours())
@@ -667,7 +665,7 @@ bool Animator::FireEvents(Walk& walk, const AnimatorState& s, float from, float 
             break;
         if (e.time < from || (e.time == from && !inclusive))
             continue;
-        SceneObject& o = gameObject();
+        SceneObject& o = *object();
         if (!o.SendMessage(e.function, e.argument)) {
             if (std::find(reportedEvents.begin(), reportedEvents.end(), e.function) == reportedEvents.end()) {
                 reportedEvents.push_back(e.function);

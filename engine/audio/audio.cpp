@@ -122,16 +122,6 @@ std::shared_ptr<AudioClip> AudioClip::WithLength(std::string name, float seconds
 
 // ---------------------------------------------------------------- source
 
-void AudioSource::Describe(Fields<AudioSource>& f)
-{
-    f.Field("clip", &AudioSource::clipAsset);
-    f.Field("volume", &AudioSource::vol);
-    f.Field("mute", &AudioSource::muted);
-    f.Field("loop", &AudioSource::looping);
-    f.Field("playOnAwake", &AudioSource::playOnEnable);
-    f.Field("pitch", &AudioSource::pitchScale);
-}
-
 const std::vector<AudioSource*>& AudioSource::All() { return Sources(); }
 
 std::vector<AudioEvent> AudioSource::DrainEvents()

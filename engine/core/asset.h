@@ -25,7 +25,7 @@ class Template : public Asset {
 public:
     explicit Template(std::unique_ptr<SceneObject> root);
     ~Template() override;
-    SceneObject& Root() const { return *rootObject; }
+    SceneObject& root() const { return *rootObject; }
 
 private:
     std::unique_ptr<SceneObject> rootObject;

@@ -17,7 +17,7 @@ bool Component::CompareTag(std::string_view t) const { return owner->CompareTag(
 
 bool Component::isActiveAndEnabled() const
 {
-    return enabledFlag && owner && owner->IsLive() && owner->activeInHierarchy() && !life.destroyed;
+    return enabledFlag && owner && owner->isLive() && owner->activeInHierarchy() && !life.destroyed;
 }
 
 void Component::SetEnabled(bool value)
@@ -26,7 +26,7 @@ void Component::SetEnabled(bool value)
         return;
     enabledFlag = value;
     World* w = World::TryCurrent();
-    if (!w || !owner || !owner->IsLive() || !owner->activeInHierarchy() || !life.created || life.destroyed)
+    if (!w || !owner || !owner->isLive() || !owner->activeInHierarchy() || !life.created || life.destroyed)
         return;
     if (value)
         WorldAccess::EnableComponent(*w, *this);
@@ -36,7 +36,7 @@ void Component::SetEnabled(bool value)
 
 RoutineHandle Component::StartCoroutine(Routine routine)
 {
-    if (!owner || !owner->IsLive() || !owner->activeInHierarchy() || life.destroyed) {
+    if (!owner || !owner->isLive() || !owner->activeInHierarchy() || life.destroyed) {
         Log::Error("Coroutine couldn't be started because the game object '" + (owner ? owner->name() : std::string("?")) +
                    "' is inactive!");
         return {};

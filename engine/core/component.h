@@ -46,7 +46,6 @@ public:
     Component() = default;
     ~Component() override;
 
-    SceneObject& gameObject() const { return *owner; }
     SceneObject* object() const { return owner; }
     Transform& transform() const;
 
@@ -60,7 +59,7 @@ public:
     bool CompareTag(std::string_view t) const;
 
     // Destroyed: its hooks have ended and refs to it read null.
-    bool IsDestroyed() const { return life.destroyed; }
+    bool isDestroyed() const { return life.destroyed; }
 
     // Lookups on this object, its children and its ancestors. Children lookups include this object
     // and walk depth first in child order. They forward to the object, whose class scene_object.h

@@ -186,7 +186,7 @@ bool RoutineScheduler::IsRunning(RoutineHandle handle) const
     return it != byId.end() && !it->second->finished;
 }
 
-int RoutineScheduler::Count() const { return static_cast<int>(byId.size()); }
+int RoutineScheduler::count() const { return static_cast<int>(byId.size()); }
 
 void RoutineScheduler::RunDue(int frame, float delta)
 {

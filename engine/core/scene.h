@@ -23,7 +23,7 @@ public:
     // Every root object in order, inactive ones included.
     std::vector<SceneObject*> GetRootGameObjects() const;
     int rootCount() const { return static_cast<int>(roots.size()); }
-    bool IsPersistent() const { return persistent; }
+    bool isPersistent() const { return persistent; }
 
 private:
     friend class World;

@@ -17,7 +17,7 @@ unsigned changeCounter = 1;
 void MarkTreeChanged(SceneObject& o)
 {
     o.transform().BumpStamp(++changeCounter);
-    for (auto* l : o.TransformListeners())
+    for (auto* l : o.transformListeners())
         l->OnTransformChanged();
     for (auto& c : o.children())
         MarkTreeChanged(*c);
@@ -155,7 +155,7 @@ Transform* Transform::Find(std::string_view path) const
             continue;
         const SceneObject* next = nullptr;
         for (const auto& c : o->children())
-            if (!c->IsDestroyed() && c->name() == part) {
+            if (!c->isDestroyed() && c->name() == part) {
                 next = c.get();
                 break;
             }
@@ -265,7 +265,7 @@ void Transform::SetParent(Transform* newParentT, bool worldPositionStays)
 
     bool nowActive = me->activeFlag && (!newParent || newParent->activeInHierarchy());
     if (nowActive != wasActive) {
-        if (World* w = World::TryCurrent(); w && me->IsLive()) {
+        if (World* w = World::TryCurrent(); w && me->isLive()) {
             if (nowActive)
                 WorldAccess::OnActivated(*w, *me);
             else
@@ -303,7 +303,7 @@ void SceneObject::SetActive(bool active)
     if (now == was)
         return;
     World* w = World::TryCurrent();
-    if (w && IsLive()) {
+    if (w && isLive()) {
         if (now)
             WorldAccess::OnActivated(*w, *this);
         else
@@ -321,7 +321,7 @@ Component* SceneObject::AddComponent(std::unique_ptr<Component> component)
     Component* c = component.get();
     ComponentAccess::AttachTo(*c, this);
     componentList.push_back(std::move(component));
-    if (World* w = World::TryCurrent(); w && IsLive())
+    if (World* w = World::TryCurrent(); w && isLive())
         WorldAccess::OnComponentAdded(*w, *c);
     return c;
 }
@@ -334,7 +334,7 @@ Component* SceneObject::AddKnownComponent(std::unique_ptr<Component> component, 
 
 SceneObject* SceneObject::AdoptChild(std::unique_ptr<SceneObject> child)
 {
-    assert(!IsLive() && "AdoptChild builds detached trees only");
+    assert(!isLive() && "AdoptChild builds detached trees only");
     SceneObject* c = child.get();
     c->parentObject = this;
     childObjects.push_back(std::move(child));
@@ -348,7 +348,7 @@ void SceneObject::ForEachComponentInTree(bool includeInactive, const std::functi
         if (o.destroyed || (!includeInactive && !o.activeInTree))
             return WalkStep::Over;
         for (const auto& c : o.componentList)
-            if (!c->IsDestroyed() && !fn(*c))
+            if (!c->isDestroyed() && !fn(*c))
                 return WalkStep::Stop;
         return WalkStep::Into;
     });
@@ -362,7 +362,7 @@ bool SceneObject::SendMessage(std::string_view method, const MessageArg& arg)
     for (auto& c : componentList)
         snapshot.emplace_back(c.get());
     for (auto& r : snapshot)
-        if (Component* c = r.Get(); c && !c->IsDestroyed())
+        if (Component* c = r.Get(); c && !c->isDestroyed())
             any |= c->CallMethod(method, arg);
     return any;
 }
@@ -391,8 +391,8 @@ bool SceneObject::BroadcastMessage(std::string_view method, const MessageArg& ar
     return any;
 }
 
-void SceneObject::AddTransformListener(TransformListener* l) { transformListeners.push_back(l); }
+void SceneObject::AddTransformListener(TransformListener* l) { listenerList.push_back(l); }
 
-void SceneObject::RemoveTransformListener(TransformListener* l) { std::erase(transformListeners, l); }
+void SceneObject::RemoveTransformListener(TransformListener* l) { std::erase(listenerList, l); }
 
 } // namespace engine

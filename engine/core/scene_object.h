@@ -126,11 +126,11 @@ public:
 
     // A scene object is live while it belongs to a loaded scene (or the persistent one). Objects of
     // templates are never live: they get no hooks.
-    bool IsLive() const { return owningScene != nullptr; }
-    bool IsDestroyed() const { return destroyed; }
-    bool DestroyQueued() const { return destroyQueued; }
+    bool isLive() const { return owningScene != nullptr; }
+    bool isDestroyed() const { return destroyed; }
+    bool isDestroyQueued() const { return destroyQueued; }
 
-    const std::vector<TransformListener*>& TransformListeners() const { return transformListeners; }
+    const std::vector<TransformListener*>& transformListeners() const { return listenerList; }
     void AddTransformListener(TransformListener* l);
     void RemoveTransformListener(TransformListener* l);
 
@@ -154,7 +154,7 @@ private:
     Scene* owningScene = nullptr;
     std::vector<std::unique_ptr<SceneObject>> childObjects;
     std::vector<std::unique_ptr<Component>> componentList;
-    std::vector<TransformListener*> transformListeners;
+    std::vector<TransformListener*> listenerList;
 };
 
 template <class T, class... Args>
@@ -168,7 +168,7 @@ template <class T>
 T* SceneObject::GetComponent() const
 {
     for (const auto& c : componentList)
-        if (!c->IsDestroyed())
+        if (!c->isDestroyed())
             if (auto* t = dynamic_cast<T*>(c.get()))
                 return t;
     return nullptr;
@@ -179,7 +179,7 @@ std::vector<T*> SceneObject::GetComponents() const
 {
     std::vector<T*> out;
     for (const auto& c : componentList)
-        if (!c->IsDestroyed())
+        if (!c->isDestroyed())
             if (auto* t = dynamic_cast<T*>(c.get()))
                 out.push_back(t);
     return out;

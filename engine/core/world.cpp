@@ -130,7 +130,7 @@ void World::OnComponentAdded(Component& c)
         return;
     ComponentAccess::Life(c).created = true;
     Guard(c, "OnCreated", [&] { c.OnCreated(); });
-    if (c.enabled() && o->activeInHierarchy() && !c.IsDestroyed())
+    if (c.enabled() && o->activeInHierarchy() && !c.isDestroyed())
         EnableComponent(c);
 }
 
@@ -165,21 +165,21 @@ void World::RunCreation(SceneObject& root)
     std::vector<Ref<Component>> comps;
     for (auto& ref : order) {
         SceneObject* o = ref.Get();
-        if (!o || o->destroyed || !o->activeInTree || !o->IsLive())
+        if (!o || o->destroyed || !o->activeInTree || !o->isLive())
             continue;
         comps.clear();
         for (auto& c : o->componentList)
             comps.emplace_back(c.get());
         for (auto& cr : comps) {
             Component* c = cr.Get();
-            if (!c || c->IsDestroyed() || !o->activeInTree)
+            if (!c || c->isDestroyed() || !o->activeInTree)
                 continue;
             auto& life = ComponentAccess::Life(*c);
             if (!life.created) {
                 life.created = true;
                 Guard(*c, "OnCreated", [&] { c->OnCreated(); });
             }
-            if (c->enabled() && o->activeInTree && !c->IsDestroyed())
+            if (c->enabled() && o->activeInTree && !c->isDestroyed())
                 EnableComponent(*c);
         }
     }
@@ -263,7 +263,7 @@ void World::CompactUpdates()
     auto pending = std::move(pendingUpdateInserts);
     pendingUpdateInserts.clear();
     for (Component* c : pending)
-        if (ComponentAccess::Life(*c).enabledNotified && !c->IsDestroyed())
+        if (ComponentAccess::Life(*c).enabledNotified && !c->isDestroyed())
             InsertUpdate(*c);
 }
 

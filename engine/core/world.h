@@ -40,8 +40,8 @@ public:
     void Step(float dt);
     void RunFrames(int frames);
     void SetFixedDeltaTime(float dt) { fixedDelta = dt; }
-    float FixedDeltaTime() const { return fixedDelta; }
-    bool InFrame() const { return inFrame; }
+    float fixedDeltaTime() const { return fixedDelta; }
+    bool isInFrame() const { return inFrame; }
     int AddFrameHook(FramePhase phase, std::function<void()> hook);
     void RemoveFrameHook(int id);
     void SetApplicationPause(bool paused);
@@ -83,8 +83,8 @@ public:
     // Without a probe every name counts as loadable (scenes built in code, tests).
     void SetSceneProbe(SceneProbe probe) { sceneProbe = std::move(probe); }
     bool CanLoadScene(const std::string& name) const { return !sceneProbe || sceneProbe(name); }
-    void SetBuildList(std::vector<std::string> scenes) { buildList = std::move(scenes); }
-    const std::vector<std::string>& BuildList() const { return buildList; }
+    void SetBuildList(std::vector<std::string> scenes) { buildNames = std::move(scenes); }
+    const std::vector<std::string>& buildList() const { return buildNames; }
     bool IsSceneInBuild(std::string_view name) const;
     int BuildIndexOf(std::string_view name) const;
     // Immediate outside a frame; inside one it happens at the end of the frame.
@@ -102,9 +102,9 @@ public:
     Scene* GetSceneByName(std::string_view name) const;
     int sceneCount() const;
     Scene* GetSceneAt(int index) const;
-    Scene& PersistentScene() { return *persistent; }
+    Scene& persistentScene() { return *persistent; }
     // Loaded scenes in load order, the persistent one last.
-    std::vector<Scene*> Scenes() const;
+    std::vector<Scene*> loadedScenes() const;
     // Forgets assets nothing references any more (hook for the content layer).
     std::shared_ptr<AsyncOperation> UnloadUnusedAssets();
     void SetUnusedAssetsHook(std::function<void()> hook) { unusedAssetsHook = std::move(hook); }
@@ -189,7 +189,7 @@ private:
     std::vector<std::unique_ptr<Scene>> scenes; // loaded scenes in load order
     std::unique_ptr<Scene> persistent;
     Scene* activeScene = nullptr;
-    std::vector<std::string> buildList;
+    std::vector<std::string> buildNames;
     SceneSource sceneSource;
     SceneProbe sceneProbe;
     std::vector<PendingLoad> pendingLoads;   // async loads, done next frame

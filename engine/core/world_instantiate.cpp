@@ -27,7 +27,7 @@ std::unique_ptr<SceneObject> CopyStructure(const SceneObject& src, std::unordere
     dt.SetLocalScale(st.localScale());
     map[&st] = &dt;
     for (const auto& c : src.components()) {
-        if (c.get() == &st || c->IsDestroyed())
+        if (c.get() == &st || c->isDestroyed())
             continue;
         const ComponentType* type = ComponentRegistry::Of(*c);
         if (!type || !type->create) {
@@ -43,7 +43,7 @@ std::unique_ptr<SceneObject> CopyStructure(const SceneObject& src, std::unordere
         pairs.emplace_back(cp, c.get());
     }
     for (const auto& child : src.children())
-        if (!child->IsDestroyed())
+        if (!child->isDestroyed())
             dst->AdoptChild(CopyStructure(*child, map, pairs, suffix, false));
     return dst;
 }
@@ -111,11 +111,11 @@ SceneObject* World::Instantiate(const SceneObject& original, Vector3 position, Q
     return PlaceLive(std::move(copy), parent);
 }
 
-SceneObject* World::Instantiate(const Template& t, SceneObject* parent) { return Instantiate(t.Root(), parent); }
+SceneObject* World::Instantiate(const Template& t, SceneObject* parent) { return Instantiate(t.root(), parent); }
 
 SceneObject* World::Instantiate(const Template& t, Vector3 position, Quaternion rotation, SceneObject* parent)
 {
-    return Instantiate(t.Root(), position, rotation, parent);
+    return Instantiate(t.root(), position, rotation, parent);
 }
 
 } // namespace engine

@@ -89,7 +89,7 @@ void World::Destroy(SceneObject* obj)
 
 void World::Destroy(Component* c)
 {
-    if (!c || c->IsDestroyed() || ComponentAccess::Life(*c).destroyQueued)
+    if (!c || c->isDestroyed() || ComponentAccess::Life(*c).destroyQueued)
         return;
     if (dynamic_cast<Transform*>(c)) {
         Log::Error("Destroying the transform component is not allowed");
@@ -172,7 +172,7 @@ void World::DestroyImmediate(SceneObject* obj)
 
 void World::DestroyImmediate(Component* c)
 {
-    if (!c || c->IsDestroyed() || dynamic_cast<Transform*>(c))
+    if (!c || c->isDestroyed() || dynamic_cast<Transform*>(c))
         return;
     SceneObject* o = c->object();
     auto& life = ComponentAccess::Life(*c);

@@ -11,7 +11,7 @@ std::vector<SceneObject*> Scene::GetRootGameObjects() const
 {
     std::vector<SceneObject*> out;
     for (auto& r : roots)
-        if (!r->IsDestroyed())
+        if (!r->isDestroyed())
             out.push_back(r.get());
     return out;
 }
@@ -20,17 +20,17 @@ bool World::IsSceneInBuild(std::string_view name) const { return BuildIndexOf(na
 
 int World::BuildIndexOf(std::string_view name) const
 {
-    for (size_t i = 0; i < buildList.size(); ++i)
-        if (buildList[i] == name)
+    for (size_t i = 0; i < buildNames.size(); ++i)
+        if (buildNames[i] == name)
             return static_cast<int>(i);
     return -1;
 }
 
 std::string World::ResolveSceneName(int buildIndex) const
 {
-    if (buildIndex < 0 || buildIndex >= static_cast<int>(buildList.size()))
+    if (buildIndex < 0 || buildIndex >= static_cast<int>(buildNames.size()))
         return {};
-    return buildList[static_cast<size_t>(buildIndex)];
+    return buildNames[static_cast<size_t>(buildIndex)];
 }
 
 Scene& World::CreateScene(const std::string& name)
@@ -195,7 +195,7 @@ Scene* World::GetSceneAt(int index) const
     return scenes[static_cast<size_t>(index)].get();
 }
 
-std::vector<Scene*> World::Scenes() const
+std::vector<Scene*> World::loadedScenes() const
 {
     std::vector<Scene*> out;
     for (auto& s : scenes)

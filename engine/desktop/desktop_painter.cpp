@@ -180,7 +180,7 @@ void DesktopPainter::DrawSpriteShape(const SpriteRenderer& r, const Camera& cam)
 
 void DesktopPainter::DrawMesh(const MeshRenderer& r, const Camera& cam)
 {
-    const Mesh& mesh = *r.gameObject().GetComponent<MeshFilter>()->sharedMesh;
+    const Mesh& mesh = *r.object()->GetComponent<MeshFilter>()->sharedMesh;
     const Material* mat = r.sharedMaterial.get();
     const Transform& t = r.transform();
     const auto& verts = mesh.vertices();

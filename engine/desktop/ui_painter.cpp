@@ -101,7 +101,7 @@ void UiPainter::DrawImage(const Image& image, const UiDrawItem& item)
     int tw = 0, th = 0;
     SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
     const Rect sr = sprite->rect();
-    const Rect uv = image.DrawUv();
+    const Rect uv = image.drawUv();
     // The part of the sprite's rect shown, in texture pixels counted from the bottom.
     float sx = sr.x + uv.x * sr.width, sy = sr.y + uv.y * sr.height;
     float sw = uv.width * sr.width, sh = uv.height * sr.height;

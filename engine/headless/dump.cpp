@@ -14,7 +14,7 @@ json Components(const SceneObject& o)
 {
     json list = json::array();
     for (const auto& c : o.components()) {
-        if (c->IsDestroyed() || dynamic_cast<const Transform*>(c.get()))
+        if (c->isDestroyed() || dynamic_cast<const Transform*>(c.get()))
             continue;
         json entry = {{"type", ComponentRegistry::NameOf(*c)}, {"enabled", c->enabled()}};
         json fields = json::object();
@@ -41,7 +41,7 @@ json Objects(const Scene& scene)
     json list = json::array();
     for (const SceneObject* root : scene.GetRootGameObjects())
         WalkTree(*root, [&](const SceneObject& o) {
-            if (o.IsDestroyed())
+            if (o.isDestroyed())
                 return WalkStep::Over;
             const Transform& t = o.transform();
             list.push_back({
@@ -66,10 +66,10 @@ json Objects(const Scene& scene)
 json DumpWorld(const World& world)
 {
     json scenes = json::array();
-    for (const Scene* s : world.Scenes())
+    for (const Scene* s : world.loadedScenes())
         scenes.push_back({{"name", s->name()},
                           {"buildIndex", s->buildIndex()},
-                          {"persistent", s->IsPersistent()},
+                          {"persistent", s->isPersistent()},
                           {"objects", Objects(*s)}});
     const Scene* active = world.GetActiveScene();
     return {{"frame", Time::frameCount()},

@@ -230,9 +230,9 @@ bool Runner::Start(RunnerError* error)
 
     std::string scene = opts.scene;
     if (scene.empty()) {
-        if (gameWorld->BuildList().empty())
+        if (gameWorld->buildList().empty())
             return fail((root / "build.json").generic_string(), "lists no scene");
-        scene = gameWorld->BuildList().front();
+        scene = gameWorld->buildList().front();
     }
     if (!opts.config.empty() && SceneEntryHook()) {
         // NOTE: the entry's load runs frames later, after this answers; a scene that is not there

@@ -74,7 +74,7 @@ public:
     // One frame at the fixed frame time (a window front-end calls it at its own pace).
     void Step();
     int framesRun() const { return frameCount; }
-    int scriptEventsLeft() const { return player ? player->Remaining() : 0; }
+    int scriptEventsLeft() const { return player ? player->remaining() : 0; }
 
     nlohmann::json Dump() const;
     // Written whole: a temporary file beside it, then renamed over it.

@@ -48,7 +48,7 @@ public:
 
     // Hands the sink every event due by `frame`, in order.
     void DeliverUpTo(int frame);
-    int Remaining() const { return static_cast<int>(events.size() - next); }
+    int remaining() const { return static_cast<int>(events.size() - next); }
 
 private:
     Vector2 ToScreen(const ScriptEvent& e);

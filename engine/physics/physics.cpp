@@ -538,13 +538,6 @@ void BoxCollider2D::CopyShapeFrom(const Collider2D& other)
     Collider2D::CopyShapeFrom(other);
 }
 
-void BoxCollider2D::Describe(Fields<BoxCollider2D>& f)
-{
-    f.Field("offset", &BoxCollider2D::offsetValue)
-        .Field("isTrigger", &BoxCollider2D::trigger)
-        .Field("size", &BoxCollider2D::sizeValue);
-}
-
 void BoxCollider2D::BuildLocalShape(ColliderGeometry& g) const
 {
     // A negative size is taken as its magnitude; the box has no inside-out.
@@ -571,13 +564,6 @@ void PolygonCollider2D::CopyShapeFrom(const Collider2D& other)
         warned = false;
     }
     Collider2D::CopyShapeFrom(other);
-}
-
-void PolygonCollider2D::Describe(Fields<PolygonCollider2D>& f)
-{
-    f.Field("offset", &PolygonCollider2D::offsetValue)
-        .Field("isTrigger", &PolygonCollider2D::trigger)
-        .Field("points", &PolygonCollider2D::pointList);
 }
 
 void PolygonCollider2D::BuildLocalShape(ColliderGeometry& g) const
@@ -614,13 +600,6 @@ void CircleCollider2D::CopyShapeFrom(const Collider2D& other)
     if (other.shape() == ColliderShape::Circle)
         radiusValue = static_cast<const CircleCollider2D&>(other).radiusValue;
     Collider2D::CopyShapeFrom(other);
-}
-
-void CircleCollider2D::Describe(Fields<CircleCollider2D>& f)
-{
-    f.Field("offset", &CircleCollider2D::offsetValue)
-        .Field("isTrigger", &CircleCollider2D::trigger)
-        .Field("radius", &CircleCollider2D::radiusValue);
 }
 
 void CircleCollider2D::BuildLocalShape(ColliderGeometry& g) const

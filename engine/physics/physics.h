@@ -80,7 +80,13 @@ public:
     Vector2 size() const { return sizeValue; }
     void SetSize(Vector2 s);
     void CopyShapeFrom(const Collider2D& other) override;
-    static void Describe(Fields<BoxCollider2D>& f);
+    template <class T>
+    static void Describe(Fields<T>& f)
+    {
+        f.Field("offset", &BoxCollider2D::offsetValue)
+            .Field("isTrigger", &BoxCollider2D::trigger)
+            .Field("size", &BoxCollider2D::sizeValue);
+    }
 
 protected:
     void BuildLocalShape(ColliderGeometry& g) const override;
@@ -97,7 +103,13 @@ public:
     const std::vector<Vector2>& points() const { return pointList; }
     void SetPoints(std::vector<Vector2> pts);
     void CopyShapeFrom(const Collider2D& other) override;
-    static void Describe(Fields<PolygonCollider2D>& f);
+    template <class T>
+    static void Describe(Fields<T>& f)
+    {
+        f.Field("offset", &PolygonCollider2D::offsetValue)
+            .Field("isTrigger", &PolygonCollider2D::trigger)
+            .Field("points", &PolygonCollider2D::pointList);
+    }
 
 protected:
     void BuildLocalShape(ColliderGeometry& g) const override;
@@ -115,7 +127,13 @@ public:
     float radius() const { return radiusValue; }
     void SetRadius(float r);
     void CopyShapeFrom(const Collider2D& other) override;
-    static void Describe(Fields<CircleCollider2D>& f);
+    template <class T>
+    static void Describe(Fields<T>& f)
+    {
+        f.Field("offset", &CircleCollider2D::offsetValue)
+            .Field("isTrigger", &CircleCollider2D::trigger)
+            .Field("radius", &CircleCollider2D::radiusValue);
+    }
 
 protected:
     void BuildLocalShape(ColliderGeometry& g) const override;

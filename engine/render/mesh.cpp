@@ -226,8 +226,6 @@ void MeshFilter::SetMesh(std::shared_ptr<Mesh> m)
     ownsMesh = true; // given by the caller for this filter: its own already
 }
 
-void MeshFilter::Describe(Fields<MeshFilter>& f) { f.Field("mesh", &MeshFilter::sharedMesh); }
-
 std::shared_ptr<Material> MeshRenderer::material()
 {
     if (sharedMaterial && !ownsMaterial) {
@@ -246,7 +244,7 @@ void MeshRenderer::SetMaterial(std::shared_ptr<Material> m)
 Bounds MeshRenderer::bounds() const
 {
     const Transform& t = transform();
-    auto* filter = gameObject().GetComponent<MeshFilter>();
+    auto* filter = object()->GetComponent<MeshFilter>();
     if (!filter || !filter->sharedMesh)
         return Bounds(t.position(), Vector3::Zero());
     Vector3 mn = filter->sharedMesh->bounds().min(), mx = filter->sharedMesh->bounds().max();
@@ -262,13 +260,6 @@ Bounds MeshRenderer::bounds() const
         hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
     }
     return Bounds::FromMinMax(lo, hi);
-}
-
-void MeshRenderer::Describe(Fields<MeshRenderer>& f)
-{
-    f.Field("material", &MeshRenderer::sharedMaterial)
-        .Field("sortingLayerName", &MeshRenderer::sortingLayerName)
-        .Field("sortingOrder", &MeshRenderer::sortingOrder);
 }
 
 } // namespace engine

@@ -94,7 +94,11 @@ public:
     std::shared_ptr<Mesh> mesh();
     void SetMesh(std::shared_ptr<Mesh> m);
 
-    static void Describe(Fields<MeshFilter>& f);
+    template <class T>
+    static void Describe(Fields<T>& f)
+    {
+        f.Field("mesh", &MeshFilter::sharedMesh);
+    }
 
 private:
     bool ownsMesh = false;
@@ -114,7 +118,13 @@ public:
     // World-space box around the mesh; an empty box at the transform's position without one.
     Bounds bounds() const;
 
-    static void Describe(Fields<MeshRenderer>& f);
+    template <class T>
+    static void Describe(Fields<T>& f)
+    {
+        f.Field("material", &MeshRenderer::sharedMaterial)
+            .Field("sortingLayerName", &MeshRenderer::sortingLayerName)
+            .Field("sortingOrder", &MeshRenderer::sortingOrder);
+    }
 
 private:
     bool ownsMaterial = false;

@@ -184,23 +184,4 @@ void ParticleSystem::OnFrame()
         playing = false;
 }
 
-void ParticleSystem::Describe(Fields<ParticleSystem>& f)
-{
-    f.Field("duration", &ParticleSystem::duration)
-        .Field("loop", &ParticleSystem::loop)
-        .Field("startLifetime", &ParticleSystem::startLifetime)
-        .Field("startSpeed", &ParticleSystem::startSpeed)
-        .Field("startSize", &ParticleSystem::startSize)
-        .Field("startColor", &ParticleSystem::startColor)
-        .Field("gravityModifier", &ParticleSystem::gravityModifier)
-        .Field("maxParticles", &ParticleSystem::maxParticles)
-        .Field("playOnAwake", &ParticleSystem::playOnAwake)
-        .Field("simulationSpeed", &ParticleSystem::simulationSpeed)
-        .Field("simulationSpace", &ParticleSystem::simulationSpace)
-        .Field("emissionEnabled", &ParticleSystem::emissionEnabled)
-        .Field("rateOverTime", &ParticleSystem::rateOverTime)
-        .Field("burstCount", &ParticleSystem::burstCount)
-        .Field("randomSeed", &ParticleSystem::randomSeed);
-}
-
 } // namespace engine

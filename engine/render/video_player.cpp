@@ -304,16 +304,4 @@ void VideoPlayer::OnFrame()
     loopPointReached.Invoke(*this);
 }
 
-void VideoPlayer::Describe(Fields<VideoPlayer>& f)
-{
-    f.Field("source", &VideoPlayer::sourceKind)
-        .Field("clip", &VideoPlayer::clipAsset)
-        .Field("url", &VideoPlayer::urlText)
-        .Field("playOnAwake", &VideoPlayer::playOnAwake)
-        .Field("isLooping", &VideoPlayer::isLooping)
-        .Field("playbackSpeed", &VideoPlayer::playbackSpeed)
-        .Field("renderMode", &VideoPlayer::renderMode)
-        .Field("targetTexture", &VideoPlayer::targetTexture);
-}
-
 } // namespace engine

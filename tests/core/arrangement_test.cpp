@@ -594,7 +594,7 @@ TEST_F(ArrangementTest, TheStripIsASceneSettingOfTheHost)
         "children": [{"id": 3, "name": "Strip", "components": [{"type": "IOWrapper", "id": 4}]}]}})",
                                          "room.json", &error);
     ASSERT_TRUE(room) << error.message;
-    auto* copy = room->Root().GetComponent<InteractiveSystem>();
+    auto* copy = room->root().GetComponent<InteractiveSystem>();
     ASSERT_NE(copy->creator.palette.Get(), nullptr);
     EXPECT_EQ(copy->creator.palette->object()->name(), "Strip");
     // A copy of the host points to its own strip.

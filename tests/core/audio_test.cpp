@@ -238,7 +238,7 @@ TEST_F(AudioTest, TheMusicPlayerComesFromItsTemplateAndSurvivesSceneChanges)
     BackGroundSoundPlayer* player = BackGroundSoundPlayer::Instance();
     ASSERT_NE(player, nullptr);
     EXPECT_EQ(BackGroundSoundPlayer::Instance(), player);
-    EXPECT_TRUE(player->object()->scene()->IsPersistent());
+    EXPECT_TRUE(player->object()->scene()->isPersistent());
     EXPECT_EQ(Time::targetFrameRate(), 60);
     AudioSource* music = BackGroundSoundPlayer::audioSource.Get();
     ASSERT_NE(music, nullptr);

@@ -28,7 +28,7 @@ TEST(StubTest, ASingleTextIsLoggedAsItStandsAndOnlyArgumentsFormat)
     Stub::Log("{0} handled {1} at {2}", "Cup", std::string("Shelf"), 3);
     Stub::Log("{0} and {1} and {{literal}}", "one");
     Stub::LogError("{broken");
-    EXPECT_EQ(log.Lines(), (std::vector<std::string>{R"({"items":[{"guid":"{0}"}]})", "Cup handled Shelf at 3",
+    EXPECT_EQ(log.lines(), (std::vector<std::string>{R"({"items":[{"guid":"{0}"}]})", "Cup handled Shelf at 3",
                                                      "one and {1} and {literal}", "{broken"}));
 }
 

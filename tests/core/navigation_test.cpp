@@ -24,7 +24,11 @@
 #include "core/framework/mv_json_helper.h"
 #include "core/framework/scene_builder.h"
 #include "core/framework/scene_links.h"
+#include "core/framework/sound_manager.h"
+#include "core/scene/icombo_system.h"
+#include "core/scene/ie_main_ground.h"
 #include "core/scene/interactive_system.h"
+#include "core/scene/io_scrolling_object.h"
 #include "engine/audio/audio.h"
 #include "engine/core/log.h"
 #include "engine/core/registry.h"
@@ -33,6 +37,8 @@
 #include "engine/io/preferences.h"
 #include "engine/services/device.h"
 #include "engine/services/main_thread.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/slider.h"
 
 using Core::GameManager_2;
 using Core::Systems::SceneBuilder;
@@ -48,7 +54,6 @@ std::vector<std::string>& Calls()
 // A host that journals the loader's calls; its scene-loaded routine takes `loadFrames` frames.
 class JournalHost : public InteractiveSystem {
 public:
-    static void Describe(engine::Fields<JournalHost>&) {}
     engine::Routine OnSceneLoaded(engine::JsonNode config) override
     {
         Calls().push_back(name() + " loaded " + config.ToString());
@@ -71,7 +76,6 @@ public:
 
 class TestPalette : public engine::Component, public IScenePalette {
 public:
-    static void Describe(engine::Fields<TestPalette>&) {}
     void InitFromSceneBuilder() override { Calls().push_back("palette init"); }
     void OnSceneUnload() override { Calls().push_back("palette unload"); }
     engine::Routine OnSceneLoaded(Core::SceneDelegate* d, engine::JsonNode) override
@@ -84,7 +88,6 @@ public:
 
 class TestAudio : public engine::Component, public ISceneAudio {
 public:
-    static void Describe(engine::Fields<TestAudio>&) {}
     void MuteSound() override { Calls().push_back("audio mute"); }
     void PlaySound() override { Calls().push_back("audio play"); }
     void OnSceneLoaded(InteractiveSystem* host, engine::JsonNode) override
@@ -209,7 +212,7 @@ protected:
         float t = 0;
         for (int i = 0; i < 200 && builder->IsSceneLoading(); ++i) {
             world.Step();
-            t += world.FixedDeltaTime();
+            t += world.fixedDeltaTime();
         }
         EXPECT_FALSE(builder->IsSceneLoading());
         return t;
@@ -255,6 +258,9 @@ TEST_F(NavigationTest, LoaderRunsTheSwitchInOrderAndKeepsThePanelUpOverHalfASeco
     EXPECT_FALSE(builder->LoadingPanelShown());
     Calls().clear();
 
+    engine::SceneObject* bar = world.CreateObject("Progress", builder->object());
+    bar->AddComponent<engine::RectTransform>();
+    builder->progressSlider = bar->AddComponent<engine::Slider>();
     builder->LoadScene("Islands", Json(R"({"nextSceneType": "scene_select"})"));
     EXPECT_TRUE(builder->IsSceneLoading());
     EXPECT_TRUE(builder->LoadingPanelShown());
@@ -262,7 +268,7 @@ TEST_F(NavigationTest, LoaderRunsTheSwitchInOrderAndKeepsThePanelUpOverHalfASeco
 
     EXPECT_GT(took, SceneBuilder::MIN_PANEL_SECONDS);
     EXPECT_FALSE(builder->LoadingPanelShown());
-    EXPECT_FLOAT_EQ(builder->progressSlider, 1.f);
+    EXPECT_FLOAT_EQ(builder->progressSlider->value(), 1.f);
     EXPECT_EQ(Calls(), (std::vector<std::string>{
                            "timer stop", "HomeScreenHost unload", "palette unload", "audio unload",
                            R"(IslandsHost loaded {"nextSceneType":"scene_select"})", "IslandsHost loaded end",
@@ -508,6 +514,26 @@ TEST_F(NavigationTest, ASceneThatDoesNotExistIsRefusedBeforeAnythingIsLetGo)
     EXPECT_EQ(log.Count("there is no scene 'HomeScreen'"), 1);
     EXPECT_EQ(HistoryNames(nav), (std::vector<std::string>{"HomeScreen", "Islands"}));
     EXPECT_EQ(Active(), "Islands");
+}
+
+TEST_F(NavigationTest, EveryLoadPlacesTheSoundPackByTheHistoryDepth)
+{
+    Open("HomeScreen");
+    GameManager_2* nav = GameManager_2::Instance();
+    engine::SceneObject* packObject = world.CreateObject("SoundPack");
+    world.DontDestroyOnLoad(packObject);
+    auto* pack = packObject->AddComponent<engine::RectTransform>();
+    nav->rectTransform = nav->initialRectTransform = nav->updatedRecttransform = pack;
+    nav->initialRectTransfor2 = {-60, -40};
+
+    GameManager_2::LoadScene("Islands", {});
+    RunLoad();
+    EXPECT_EQ(pack->anchorMin(), (engine::Vector2{1, 1}));
+    EXPECT_EQ(pack->anchorMax(), (engine::Vector2{1, 1}));
+    EXPECT_EQ(pack->anchoredPosition(), (engine::Vector2{-102, -92})) << "two entries: the deeper place";
+    nav->OnBack();
+    RunLoad();
+    EXPECT_EQ(pack->anchoredPosition(), (engine::Vector2{-60, -40})) << "back to one entry: where it started";
 }
 
 TEST_F(NavigationTest, GlobalVolumeToggles)

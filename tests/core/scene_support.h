@@ -233,7 +233,7 @@ protected:
     engine::SceneObject* Child(engine::SceneObject* parent, const std::string& name, engine::Vector3 localPos)
     {
         engine::SceneObject* o;
-        if (parent && !parent->IsLive())
+        if (parent && !parent->isLive())
             o = parent->AdoptChild(std::make_unique<engine::SceneObject>(name));
         else
             o = world.CreateObject(name, parent);

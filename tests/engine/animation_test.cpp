@@ -122,7 +122,7 @@ TEST_F(AnimatorTest, PlayTakesEffectAtOnce)
     LogCapture log;
     animator->Play("Nowhere");
     animator->Play("Idle", 5);
-    EXPECT_EQ(log.Lines().size(), 2u);
+    EXPECT_EQ(log.lines().size(), 2u);
     EXPECT_TRUE(animator->IsInState("Open"));
     EXPECT_EQ(animator->GetCurrentStateName(9), "");
     EXPECT_FLOAT_EQ(animator->GetCurrentStateLength(9), 0.0f);
@@ -332,7 +332,7 @@ TEST(AnimatorControllerTest, BadReferencesAreDroppedWithOneLineEach)
         LogCapture log;
         auto controller = AnimatorController::FromJson(c.json, c.name);
         ASSERT_NE(controller, nullptr);
-        EXPECT_EQ(static_cast<int>(log.Lines().size()), c.lines);
+        EXPECT_EQ(static_cast<int>(log.lines().size()), c.lines);
         EXPECT_EQ(static_cast<int>(controller->layers().size()), c.layers);
         EXPECT_EQ(static_cast<int>(controller->transitions().size()), c.transitions);
         auto* a = world.CreateObject(c.name)->AddComponent<Animator>();

@@ -41,7 +41,8 @@ public:
     std::shared_ptr<Template> prefab;
     std::shared_ptr<Blob> blob;
 
-    static void Describe(Fields<Holder>& f)
+    template <class T>
+    static void Describe(Fields<T>& f)
     {
         f.Field("label", &Holder::label)
             .Field("count", &Holder::count)
@@ -128,7 +129,7 @@ TEST_F(ContentTest, ObjectValuesTransformsAndFlags)
        "components": [{"type": "Holder", "enabled": false, "label": "off", "offset": [1, 2]}],
        "children": [{"name": "Q", "layer": 9, "active": false, "transform": {"position": [1, 0, 0]}}]},
       {"name": "R", "transform": {"rotation": [0, 0, 2, 0]}}]})");
-    EXPECT_TRUE(log.Lines().empty()) << log.Lines().front();
+    EXPECT_TRUE(log.lines().empty()) << log.lines().front();
     SceneObject* p = roots[0];
     SceneObject* q = p->children()[0].get();
     EXPECT_EQ(p->tag(), "Player");
@@ -198,11 +199,11 @@ TEST_F(ContentTest, EachProblemIsLoggedOnceWithFileAndPathAndSkipped)
         auto roots = Load(text, "bad.json");
         ASSERT_EQ(roots.size(), 1u);
         if (*c.fragment) {
-            ASSERT_EQ(log.Lines().size(), 1u) << (log.Lines().empty() ? "" : log.Lines().back());
-            EXPECT_TRUE(log.Lines()[0].starts_with("bad.json: Root/Child: ")) << log.Lines()[0];
-            EXPECT_TRUE(log.Contains(c.fragment)) << log.Lines()[0];
+            ASSERT_EQ(log.lines().size(), 1u) << (log.lines().empty() ? "" : log.lines().back());
+            EXPECT_TRUE(log.lines()[0].starts_with("bad.json: Root/Child: ")) << log.lines()[0];
+            EXPECT_TRUE(log.Contains(c.fragment)) << log.lines()[0];
         } else {
-            EXPECT_TRUE(log.Lines().empty());
+            EXPECT_TRUE(log.lines().empty());
         }
         c.check(*roots[0]->children()[0]);
     }
@@ -226,7 +227,7 @@ TEST_F(ContentTest, ObjectLevelProblemsKeepDefaults)
                           R"(odd.json: A: unknown transform key "spin")", "odd.json: (top): an object entry is number",
                           "odd.json: B: children is not an array"})
         EXPECT_EQ(log.Count(f), 1) << f;
-    EXPECT_EQ(log.Lines().size(), 7u);
+    EXPECT_EQ(log.lines().size(), 7u);
 }
 
 TEST_F(ContentTest, FilesThatCannotBeReadAreErrorsWithFileAndLine)
@@ -334,9 +335,9 @@ TEST_F(ContentTest, InstantiatedTemplateRemapsInternalReferencesAndKeepsExternal
     auto crate = Resources::Load<Template>("Templates/Crate");
     ASSERT_TRUE(crate);
     EXPECT_EQ(crate->path(), "Templates/Crate");
-    EXPECT_FALSE(crate->Root().IsLive());
+    EXPECT_FALSE(crate->root().isLive());
     EXPECT_TRUE(journal.empty()); // template objects get no hooks
-    auto* original = crate->Root().GetComponent<Holder>();
+    auto* original = crate->root().GetComponent<Holder>();
     ASSERT_TRUE(original->note);
     EXPECT_EQ(original->note->text(), "hello");
 
@@ -371,7 +372,7 @@ TEST_F(ContentTest, ResourcesLoadByPathCacheAndUnloadWhatNobodyHolds)
     auto level = Resources::Load<Template>("Data/Level");
     auto levelText = Resources::Load<TextAsset>("Data/Level");
     ASSERT_TRUE(level && levelText);
-    EXPECT_EQ(level->Root().name(), "Level");
+    EXPECT_EQ(level->root().name(), "Level");
     EXPECT_NE(levelText->text().find("\"Level\""), std::string::npos);
     EXPECT_EQ(Resources::LoadAsset("Data/Level", typeid(Asset)), level); // any kind: the first loader that fits
     EXPECT_EQ(Resources::Load<TextAsset>("Notes/Missing"), nullptr);
@@ -461,7 +462,7 @@ TEST_F(ContentTest, TemplateNamingItselfDoesNotRecurse)
     LogCapture log;
     auto loop = Resources::Load<Template>("Templates/Loop");
     ASSERT_TRUE(loop);
-    EXPECT_EQ(loop->Root().GetComponent<Holder>()->prefab, nullptr);
+    EXPECT_EQ(loop->root().GetComponent<Holder>()->prefab, nullptr);
     EXPECT_EQ(log.Count("refers to itself"), 1);
     // Once loaded, a later file may name it.
     auto roots = Load(R"({"objects": [{"name": "N", "components": [{"type": "Holder", "prefab": {"asset": "Templates/Loop"}}]}]})");
@@ -473,11 +474,11 @@ TEST_F(ContentTest, TemplateFileShapes)
     ContentError error;
     auto one = SceneFile::ParseTemplate(R"({"objects": [{"name": "Only"}]})", "one.json", &error);
     ASSERT_TRUE(one);
-    EXPECT_EQ(one->Root().name(), "Only");
+    EXPECT_EQ(one->root().name(), "Only");
     LogCapture log;
     auto two = SceneFile::ParseTemplate(R"({"objects": [{"name": "First"}, {"name": "Second"}]})", "two.json", &error);
     ASSERT_TRUE(two);
-    EXPECT_EQ(two->Root().name(), "First");
+    EXPECT_EQ(two->root().name(), "First");
     EXPECT_TRUE(log.Contains("two.json: a template holds one object"));
     EXPECT_FALSE(SceneFile::ParseTemplate(R"({"objects": []})", "none.json", &error));
     EXPECT_EQ(error.Text(), "none.json:1: no \"object\" to make a template of");
@@ -493,7 +494,7 @@ TEST_F(ContentTest, BuildListAndSceneSource)
     content.Write("build.json", R"({"scenes": ["One", "Two"]})");
     content.Write("Scenes/One.json", R"({"objects": [{"name": "First", "components": [{"type": "Holder", "label": "one"}]}]})");
     ASSERT_FALSE(LoadBuildList(world, content.path()));
-    EXPECT_EQ(world.BuildList(), (std::vector<std::string>{"One", "Two"}));
+    EXPECT_EQ(world.buildList(), (std::vector<std::string>{"One", "Two"}));
 
     std::vector<std::string> errors;
     world.SetSceneSource(MakeSceneSource(content.path(), [&](const ContentError& e) { errors.push_back(e.Text()); }));
@@ -531,7 +532,7 @@ TEST_F(ContentTest, BadBuildListsAreErrors)
         auto error = LoadBuildList(world, content.path());
         ASSERT_TRUE(error);
         EXPECT_NE(error->Text().find(std::string("build.json") + c.expected), std::string::npos) << error->Text();
-        EXPECT_EQ(world.BuildList(), (std::vector<std::string>{"Kept"}));
+        EXPECT_EQ(world.buildList(), (std::vector<std::string>{"Kept"}));
     }
 }
 

@@ -23,7 +23,8 @@ public:
     std::string label = "p";
     Ref<SceneObject> other;
     Ref<Probe> buddy;
-    static void Describe(Fields<Probe>& f)
+    template <class T>
+    static void Describe(Fields<T>& f)
     {
         f.Field("label", &Probe::label);
         f.Field("other", &Probe::other);
@@ -378,7 +379,7 @@ TEST_F(RoutineTest, StartingOnAnInactiveObjectLogsAndDoesNothing)
     LogCapture capture;
     EXPECT_FALSE(r->StartCoroutine(r->Forever()));
     EXPECT_TRUE(lines.empty());
-    EXPECT_EQ(capture.Lines().size(), 1u);
+    EXPECT_EQ(capture.lines().size(), 1u);
 }
 
 TEST_F(RoutineTest, InvokeByName)

@@ -457,7 +457,7 @@ TEST(DesktopDrawOrderTest, LayersThenOrderThenDepthWithSortingGroupsKeptTogether
     add("e", -100)->sortingLayerName = "Front";
     add("back", 100)->sortingLayerName = "Back";
     add("off", 0)->SetEnabled(false);
-    add("inactive", 0)->gameObject().SetActive(false);
+    add("inactive", 0)->object()->SetActive(false);
     add("empty", 0)->sprite = nullptr;
     auto* loose = world.CreateObject("loose");
     auto* offGroup = loose->AddComponent<SortingGroup>(); // a disabled group groups nothing
@@ -469,7 +469,7 @@ TEST(DesktopDrawOrderTest, LayersThenOrderThenDepthWithSortingGroupsKeptTogether
     order.Collect(world);
     std::vector<std::string> names;
     for (const auto& e : order.entries())
-        names.push_back(e.component->gameObject().name());
+        names.push_back(e.component->object()->name());
     EXPECT_EQ(names, (std::vector<std::string>{"back", "c", "b", "f", "d", "g", "a", "e"}));
 
     // The group's own depth places it among renderers of its order.
@@ -478,7 +478,7 @@ TEST(DesktopDrawOrderTest, LayersThenOrderThenDepthWithSortingGroupsKeptTogether
     order.Collect(world);
     names.clear();
     for (const auto& e : order.entries())
-        names.push_back(e.component->gameObject().name());
+        names.push_back(e.component->object()->name());
     EXPECT_EQ(names, (std::vector<std::string>{"back", "h", "c", "b", "f", "d", "g", "a", "e"}));
     SortingLayer::SetLayers({"Default"});
 }

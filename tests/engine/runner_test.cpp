@@ -25,7 +25,8 @@ class Recorder : public Component {
 public:
     float speed = 1.5f;
     Ref<SceneObject> buddy;
-    static void Describe(Fields<Recorder>& f) { f.Field("speed", &Recorder::speed).Field("buddy", &Recorder::buddy); }
+    template <class T>
+    static void Describe(Fields<T>& f) { f.Field("speed", &Recorder::speed).Field("buddy", &Recorder::buddy); }
     void OnFrame() override { events.push_back(std::to_string(Time::frameCount()) + ":frame"); }
     void OnApplicationPause(bool paused) override { events.push_back(paused ? "paused" : "resumed"); }
 };
@@ -343,7 +344,7 @@ TEST_F(RunnerTest, LogFileGetsTheRunsLinesAndTheSinkIsPutBack)
     EXPECT_TRUE(outer.Contains(R"(unknown component type "Nope")"));
     outer.Clear();
     Log::Info("after the run");
-    EXPECT_EQ(outer.Lines(), (std::vector<std::string>{"after the run"}));
+    EXPECT_EQ(outer.lines(), (std::vector<std::string>{"after the run"}));
 }
 
 TEST_F(RunnerTest, WorldsUnloadOfUnusedAssetsEmptiesTheResourceCache)
