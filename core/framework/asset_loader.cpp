@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "core/framework/custom_asset_manager.h"
+#include "engine/content/asset_bundle.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
-#include "engine/io/asset_bundle.h"
 #include "engine/io/files.h"
 
 using engine::Log;
