@@ -5,7 +5,7 @@
 #include "app/demo_scene_link.h"
 #include "core/framework/register_navigation.h"
 #include "core/framework/register_storage.h"
-#include "core/register_core.h"
+#include "core/scene/register_core.h"
 #include "engine/animation/animator.h"
 #include "engine/audio/audio.h"
 #include "engine/core/registry.h"

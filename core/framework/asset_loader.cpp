@@ -13,6 +13,15 @@ using engine::SceneObject;
 
 engine::Ref<AssetLoader> AssetLoader::instance;
 
+namespace {
+
+SceneObject* TemplateByGuid(const std::string& guid, ObjectPick pick)
+{
+    return AssetLoader::instance ? AssetLoader::instance->LoadObjectByGUID(guid, pick) : nullptr;
+}
+
+} // namespace
+
 void AssetLoader::Describe(engine::Fields<AssetLoader>& f)
 {
     f.Field("requiredAssetBundles", &AssetLoader::requiredAssetBundles);
@@ -29,6 +38,7 @@ bool AssetLoader::Register()
         return false;
     }
     instance = this;
+    CustomAssetManager::templateLookup = &TemplateByGuid;
     return true;
 }
 

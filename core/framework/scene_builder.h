@@ -39,7 +39,7 @@ public:
     bool IsSceneLoading() const;
     // Starts the switch when idle; dropped without a message while busy.
     void LoadScene(const std::string& sceneName, engine::JsonNode config);
-    InteractiveSystem* GetInteractiveSystem() const { return sceneDelegate.GetInteractiveSystem(); }
+    ISceneHost* GetInteractiveSystem() const { return sceneDelegate.GetInteractiveSystem(); }
     void setID(const std::string& id) { sceneDelegate.sceneId = id; }
     engine::Routine ShowLoadingPanelFor(float seconds);
     // Sound effects are silent behind the panel.

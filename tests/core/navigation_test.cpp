@@ -18,7 +18,7 @@
 #include "app/registry.h"
 #include "core/framework/asset_loader.h"
 #include "core/framework/game_manager_2.h"
-#include "core/framework/io_next_scene.h"
+#include "core/scene/io_next_scene.h"
 #include "core/framework/mv_json_helper.h"
 #include "core/framework/scene_builder.h"
 #include "core/framework/scene_links.h"
@@ -74,7 +74,7 @@ public:
     void OnSceneUnload() override { Calls().push_back("palette unload"); }
     engine::Routine OnSceneLoaded(Core::SceneDelegate* d, engine::JsonNode) override
     {
-        InteractiveSystem* host = d->GetInteractiveSystem();
+        ISceneHost* host = d->GetInteractiveSystem();
         Calls().push_back("palette loaded " + (host ? host->name() : std::string("none")));
         co_await engine::NextFrame{};
     }
@@ -85,7 +85,7 @@ public:
     static void Describe(engine::Fields<TestAudio>&) {}
     void MuteSound() override { Calls().push_back("audio mute"); }
     void PlaySound() override { Calls().push_back("audio play"); }
-    void OnSceneLoaded(InteractiveSystem* host, engine::JsonNode) override
+    void OnSceneLoaded(ISceneHost* host, engine::JsonNode) override
     {
         Calls().push_back("audio loaded " + (host ? host->name() : std::string("none")));
     }
