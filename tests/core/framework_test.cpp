@@ -3,15 +3,16 @@
 #include <string>
 #include <vector>
 
-#include "app/registry.h"
 #include "core/framework/extensions.h"
 #include "core/framework/lerp_function.h"
 #include "core/framework/state_manager.h"
 #include "core/framework/stub.h"
 #include "core/framework/utilities.h"
+#include "core/scene/register_core.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/physics/physics.h"
+#include "engine/register/register_engine.h"
 
 using namespace engine;
 using namespace Library::Extensions;
@@ -85,7 +86,8 @@ class HierarchyTest : public ::testing::Test {
 protected:
     HierarchyTest()
     {
-        RegisterEngineComponents();
+        engine::RegisterEngineComponents();
+        RegisterCoreComponents();
         world.CreateScene("Test");
     }
     World world;

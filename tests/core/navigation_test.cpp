@@ -15,20 +15,21 @@
 #include <unistd.h>
 #include <vector>
 
-#include "app/registry.h"
 #include "core/framework/asset_loader.h"
 #include "core/framework/game_manager_2.h"
-#include "core/scene/io_next_scene.h"
 #include "core/framework/mv_json_helper.h"
 #include "core/framework/scene_builder.h"
 #include "core/framework/scene_links.h"
 #include "core/scene/interactive_system.h"
+#include "core/scene/io_next_scene.h"
+#include "core/scene/register_core.h"
 #include "engine/audio/audio.h"
 #include "engine/core/log.h"
 #include "engine/core/registry.h"
 #include "engine/core/world.h"
 #include "engine/io/files.h"
 #include "engine/io/preferences.h"
+#include "engine/register/register_engine.h"
 #include "engine/services/device.h"
 #include "engine/services/main_thread.h"
 
@@ -132,7 +133,8 @@ protected:
     NavigationTest()
     {
         static std::atomic<int> counter{0};
-        RegisterEngineComponents();
+        engine::RegisterEngineComponents();
+        RegisterCoreComponents();
         engine::ComponentRegistry::Register<JournalHost>("JournalHost");
         dataDir = std::filesystem::temp_directory_path() /
                   ("plimbo-nav-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));

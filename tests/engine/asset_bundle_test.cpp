@@ -3,7 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "app/registry.h"
 #include "engine/content/asset_bundle.h"
 #include "engine/content/build.h"
 #include "engine/content/resources.h"
@@ -11,6 +10,7 @@
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/io/files.h"
+#include "engine/register/register_engine.h"
 #include "engine/render/sprite.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/render/texture2d.h"

@@ -34,7 +34,7 @@ const json* FindObject(const json& dump, const std::string& path)
 
 TEST(DemoGameTest, TheScriptedVisitIsSavedAndRebuilt)
 {
-    RegisterEngineComponents();
+    RegisterAllComponents();
     engine::Runner::SetSceneEntry(&Core::GameManager_2::EnterFirstScene);
     auto root = std::filesystem::temp_directory_path() / ("plimbo_demo_game_" + std::to_string(::getpid()));
     std::filesystem::remove_all(root);
