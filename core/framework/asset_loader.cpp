@@ -3,15 +3,24 @@
 #include <algorithm>
 
 #include "core/framework/custom_asset_manager.h"
+#include "engine/content/asset_bundle.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
-#include "engine/io/asset_bundle.h"
 #include "engine/io/files.h"
 
 using engine::Log;
 using engine::SceneObject;
 
 engine::Ref<AssetLoader> AssetLoader::instance;
+
+namespace {
+
+SceneObject* TemplateByGuid(const std::string& guid, ObjectPick pick)
+{
+    return AssetLoader::instance ? AssetLoader::instance->LoadObjectByGUID(guid, pick) : nullptr;
+}
+
+} // namespace
 
 void AssetLoader::OnCreated() { Register(); }
 
@@ -28,6 +37,7 @@ bool AssetLoader::Register()
         return false;
     }
     instance = this;
+    CustomAssetManager::templateLookup = &TemplateByGuid;
     return true;
 }
 
