@@ -20,7 +20,7 @@ int main(int argc, char** argv)
         std::cout << engine::RunnerUsage();
         return 0;
     }
-    RegisterEngineComponents();
+    RegisterAllComponents();
     engine::Runner::SetSceneEntry(&Core::GameManager_2::EnterFirstScene);
     engine::Runner runner(std::move(*options));
     // The camera's conversions and the pointer feed are wired here by the front-end areas, into

@@ -10,6 +10,7 @@ using engine::Log;
 using engine::SceneObject;
 
 engine::Ref<CustomAssetManager> CustomAssetManager::instance;
+SceneObject* (*CustomAssetManager::templateLookup)(const std::string&, ObjectPick) = nullptr;
 
 namespace {
 
@@ -71,7 +72,7 @@ SceneObject* CustomAssetManager::MakeFromText(const std::string& customizedGuid,
         return nullptr;
     }
     const std::string prefabGuid = parsed.node["PrefabGuid"].AsString();
-    if (prefabGuid.empty() || !AssetLoader::instance)
+    if (prefabGuid.empty() || !templateLookup)
         return nullptr;
 
     if (!Resolving().insert(customizedGuid).second) {
@@ -80,7 +81,7 @@ SceneObject* CustomAssetManager::MakeFromText(const std::string& customizedGuid,
     }
     SceneObject* source = nullptr;
     try {
-        source = AssetLoader::instance->LoadObjectByGUID(prefabGuid, pick);
+        source = templateLookup(prefabGuid, pick);
     } catch (...) {
         Resolving().erase(customizedGuid);
         throw;

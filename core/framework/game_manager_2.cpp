@@ -7,7 +7,6 @@
 #include "core/framework/scene_builder.h"
 #include "core/framework/scene_links.h"
 #include "core/framework/single_instance.h"
-#include "core/scene/interactive_system.h"
 #include "engine/audio/audio.h"
 #include "engine/content/resources.h"
 #include "engine/core/asset.h"
@@ -194,7 +193,7 @@ void GameManager_2::EnterFirstScene(const std::string& sceneName, const std::str
 void GameManager_2::OnBack()
 {
     engine::World& world = engine::World::Current();
-    if (InteractiveSystem* host = world.FindObjectOfType<InteractiveSystem>(); host && host->OnBackButton())
+    if (ISceneHost* host = world.FindObjectOfType<ISceneHost>(); host && host->OnBackButton())
         return;
     if (historyS.Count() > 1) {
         if (IdleLoader()) {

@@ -5,7 +5,6 @@
 #include "core/framework/mv_json_helper.h"
 #include "core/framework/scene_links.h"
 #include "core/framework/single_instance.h"
-#include "core/scene/interactive_system.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/core/world.h"
@@ -62,7 +61,7 @@ engine::Component* FindAnyImplementer(engine::SceneObject& root)
 void SceneBuilder::OnCreated()
 {
     engine::World& world = engine::World::Current();
-    sceneDelegate.SetInteractiveSystem(world.FindObjectOfType<InteractiveSystem>());
+    sceneDelegate.SetInteractiveSystem(world.FindObjectOfType<ISceneHost>());
     soundSystem = FindActiveImplementer<ISceneAudio>(world);
     if (!ClaimSingleInstance(instance, *this)) {
         instance->sceneDelegate.sceneId = sceneDelegate.sceneId;
@@ -210,10 +209,10 @@ engine::Routine SceneBuilder::Switch(std::string sceneName, engine::JsonNode con
             GameManager_2::ShowBackButton(true);
     }
 
-    InteractiveSystem* host = nullptr;
+    ISceneHost* host = nullptr;
     if (newScene)
         for (engine::SceneObject* root : newScene->GetRootGameObjects())
-            if ((host = root->GetComponent<InteractiveSystem>()))
+            if ((host = root->GetComponent<ISceneHost>()))
                 break;
     sceneDelegate.SetInteractiveSystem(host);
 

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/framework/scene_links.h"
 #include "core/scene/system_handlers.h"
 #include "engine/core/component.h"
 #include "engine/core/fields.h"
@@ -35,7 +36,7 @@ class IInputSystem;
 // initialises each once, runs the draggable objects' per-frame work, hands the engine's pointer
 // events for its collider (and every collider below it) to its touch dispatcher, answers the back
 // button, and holds the trash, the sound player, the combination list and the mode handler.
-class InteractiveSystem : public engine::Component,
+class InteractiveSystem : public ISceneHost,
                           public engine::PointerDownHandler,
                           public engine::PointerDragHandler,
                           public engine::PointerUpHandler {
@@ -64,8 +65,8 @@ public:
     // the release of what registered so far, the dispatcher.
     void OnCreated() override;
     // Awaited by the scene loader: configuration, mode handler, hand-over, release, arrangement.
-    virtual engine::Routine OnSceneLoaded(engine::JsonNode config);
-    virtual void OnSceneUnload();
+    engine::Routine OnSceneLoaded(engine::JsonNode config) override;
+    void OnSceneUnload() override;
     virtual void RegisterTouchCollider(engine::Collider2D* collider, IObject* object);
     // Each frame: the objects (in id order, over a snapshot), the scroller, the camera.
     void OnFrame() override;
@@ -73,7 +74,7 @@ public:
     virtual IObject* OnDrag(engine::PointerEventData& e);
     virtual IObject* OnPointerUp(engine::PointerEventData& e);
     // True when a registered object consumed the press.
-    virtual bool OnBackButton();
+    bool OnBackButton() override;
 
     // ---- registries
     void RegisterIEntity(IEntity* entity);
@@ -134,6 +135,8 @@ public:
     IComboSystem* ComboSystem() const;
     bool IsInitialized() const { return isInitialized; }
     ISystemHander* iSystemHander() const { return handler; }
+    GameSystemHandler* PlayModeHandler() override { return handler == &gameplay ? &gameplay : nullptr; }
+    CreatorSystemHandler* CreateModeHandler() override { return handler == &creator ? &creator : nullptr; }
     IInputSystem* InputSystem() const { return iInputSystem.get(); }
 
     // Engine pointer events, passed on unchanged.

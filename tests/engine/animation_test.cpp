@@ -8,8 +8,7 @@
 #include "engine/core/log.h"
 #include "engine/core/registry.h"
 #include "engine/core/world.h"
-
-void RegisterEngineComponents();
+#include "engine/register/register_engine.h"
 
 using namespace engine;
 

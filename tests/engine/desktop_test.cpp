@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "app/registry.h"
 #include "engine/audio/audio.h"
 #include "engine/core/log.h"
 #include "engine/core/registry.h"
@@ -21,6 +20,7 @@
 #include "engine/desktop/draw_order.h"
 #include "engine/headless/runner.h"
 #include "engine/input/input.h"
+#include "engine/register/register_engine.h"
 #include "engine/render/camera.h"
 #include "engine/render/line_renderer.h"
 #include "engine/render/mesh.h"

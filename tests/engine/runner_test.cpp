@@ -5,13 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "app/demo_draggable.h"
-#include "app/registry.h"
 #include "engine/content/resources.h"
 #include "engine/core/log.h"
 #include "engine/core/registry.h"
 #include "engine/core/world.h"
 #include "engine/headless/runner.h"
+#include "engine/register/register_engine.h"
 #include "support/temp_content.h"
 
 using namespace engine;
@@ -210,37 +209,6 @@ TEST_F(RunnerTest, ScriptEventsReachTheSinkAtTheirFrameBeforeFrameHooks)
     EXPECT_TRUE(log.Contains("script: 1 events come after the last frame (5)"));
 }
 
-TEST_F(RunnerTest, ScriptedDragMovesTheDemoObjectAndTheDumpShowsIt)
-{
-    // The real demo content, the real input feed and camera conversion.
-    auto dumpFile = content.path() / "dump.json";
-    // The ball follows the finger, rises 1.5 above it once lifted, and let go on the wall it falls
-    // to the wall's foot (y -2, z 0) with one bounce.
-    content.Write("drag.json", R"([{"frame": 2, "type": "down", "pointer": 0, "x": -3, "y": -1.5},
-        {"frame": 3, "type": "drag", "pointer": 0, "x": -1, "y": 0},
-        {"frame": 4, "type": "drag", "pointer": 0, "x": 1, "y": 1},
-        {"frame": 60, "type": "up", "pointer": 0, "x": 1, "y": 1}])");
-    RunnerOptions o;
-    RunnerError error;
-    auto parsed = ParseRunnerOptions({"--content", std::string(PLIMBO_SOURCE_DIR) + "/content", "--scene", "Demo", "--data",
-                                      (content.path() / "data").string(), "--frames", "100", "--script",
-                                      (content.path() / "drag.json").string(), "--dump", dumpFile.string()},
-                                     &error);
-    ASSERT_TRUE(parsed) << error.Line();
-    Runner runner(std::move(*parsed));
-    std::ostringstream err;
-    ASSERT_EQ(runner.RunHeadless(err), 0) << err.str();
-    json d = ReadJson(dumpFile);
-    const json* ball = nullptr;
-    for (const auto& o2 : d["scenes"][0]["objects"])
-        if (o2["path"] == "Playroom/Ball")
-            ball = &o2;
-    ASSERT_NE(ball, nullptr);
-    EXPECT_NEAR((*ball)["position"][0].get<float>(), 1.f, 1e-3f);
-    EXPECT_NEAR((*ball)["position"][1].get<float>(), -1.5f, 1e-3f);
-    EXPECT_NEAR((*ball)["position"][2].get<float>(), 0.f, 1e-3f);
-}
-
 TEST_F(RunnerTest, DumpHoldsEveryLoadedSceneWithObjectsAndFields)
 {
     auto dumpFile = content.path() / "out" / "dump.json";
@@ -359,66 +327,6 @@ TEST_F(RunnerTest, WorldsUnloadOfUnusedAssetsEmptiesTheResourceCache)
     note.reset();
     runner.world().UnloadUnusedAssets();
     EXPECT_EQ(Resources::CachedCount(), 0);
-}
-
-TEST(DemoContentTest, TheDemoSceneRunsAndDumps)
-{
-    RegisterEngineComponents();
-    TempContent out;
-    auto dumpFile = out.path() / "demo.json";
-    RunnerError error;
-    auto o = ParseRunnerOptions({"--headless", "--content", std::string(PLIMBO_SOURCE_DIR) + "/content", "--scene", "Demo", "--frames", "3",
-                                 "--dump", dumpFile.string()},
-                                &error);
-    ASSERT_TRUE(o);
-    Runner runner(*o);
-    LogCapture quiet; // kinds registered by other areas are skipped here
-    std::ostringstream err;
-    ASSERT_EQ(runner.RunHeadless(err), 0) << err.str();
-    json d = ReadJson(dumpFile);
-    EXPECT_EQ(d["activeScene"], "Demo");
-    std::vector<std::string> draggable;
-    for (const auto& obj : d["scenes"][0]["objects"])
-        for (const auto& c : obj["components"])
-            if (c["type"] == "IOSimple" || c["type"] == "IOSimpleTap" || c["type"] == "IOSimpleDrag")
-                draggable.push_back(obj["path"]);
-    EXPECT_EQ(draggable, (std::vector<std::string>{"Playroom/Table/TableTop/Lamp", "Playroom/Table/TableTop/Cup",
-                                                   "Playroom/Shelf/ShelfTop/Radio", "Playroom/Shelf/ShelfTop/Book",
-                                                   "Playroom/Ball", "Playroom/Block", "Playroom/Cushion", "Playroom/Duck",
-                                                   "Playroom/Stool"}));
-    EXPECT_NE(runner.world().FindWithTag("MainCamera"), nullptr);
-}
-
-TEST(DemoDraggableTest, FollowsThePointerThatPressedItKeepingTheGrabOffset)
-{
-    RegisterEngineComponents();
-    World world;
-    world.CreateScene("T");
-    auto* d = world.CreateObject("Box")->AddComponent<DemoDraggable>();
-    d->transform().SetPosition({2, 2, 5});
-    DemoDraggable::SetScreenToWorld([](Vector2 s) { return Vector3{s.x / 10, s.y / 10, -10}; });
-
-    PointerEventData e;
-    e.pointerId = 1;
-    e.position = {10, 10}; // world (1, 1): grabbed one unit left and below its centre
-    d->OnPointerPressed(e);
-    EXPECT_TRUE(d->isDragging());
-    e.position = {30, 40};
-    d->OnPointerDragged(e);
-    EXPECT_EQ(d->transform().position(), (Vector3{4, 5, 5})); // depth kept
-    PointerEventData other;
-    other.pointerId = 2;
-    other.position = {0, 0};
-    d->OnPointerPressed(other); // a second finger does not take it over
-    d->OnPointerDragged(other);
-    d->OnPointerReleased(other);
-    EXPECT_EQ(d->transform().position(), (Vector3{4, 5, 5}));
-    EXPECT_TRUE(d->isDragging());
-    d->snapBack = true;
-    d->OnPointerReleased(e);
-    EXPECT_FALSE(d->isDragging());
-    EXPECT_EQ(d->transform().position(), (Vector3{2, 2, 5}));
-    DemoDraggable::SetScreenToWorld(nullptr);
 }
 
 } // namespace

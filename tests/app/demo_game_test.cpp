@@ -37,7 +37,7 @@ const json* FindObject(const json& dump, const std::string& path)
 
 TEST(DemoGameTest, TheScriptedVisitIsSavedAndRebuilt)
 {
-    RegisterEngineComponents();
+    RegisterAllComponents();
     engine::Runner::SetSceneEntry(&Core::GameManager_2::EnterFirstScene);
     auto root = std::filesystem::temp_directory_path() / ("plimbo_demo_game_" + std::to_string(::getpid()));
     std::filesystem::remove_all(root);
@@ -85,7 +85,7 @@ TEST(DemoGameTest, TheScriptedVisitIsSavedAndRebuilt)
 // be what the player sees and what is written on leaving, however the game was entered.
 TEST(DemoGameTest, EveryWayOfEnteringShowsTheSavedRoom)
 {
-    RegisterEngineComponents();
+    RegisterAllComponents();
     engine::Runner::SetSceneEntry(&Core::GameManager_2::EnterFirstScene);
     auto root = std::filesystem::temp_directory_path() / ("plimbo_demo_entry_" + std::to_string(::getpid()));
     std::string content = std::string(PLIMBO_SOURCE_DIR) + "/content";
