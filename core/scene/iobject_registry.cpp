@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstring>
 #include <typeindex>
 #include <unordered_set>
 
@@ -102,12 +103,28 @@ IObject* IObjectRegistry::Visitable(std::size_t index, Visit visit)
     return nullptr;
 }
 
+std::size_t IObjectRegistry::NextFlagged(std::size_t from) const
+{
+    // Eight resting slots at a time: a room at rest costs the frame a fraction of a nanosecond a toy.
+    const std::size_t n = flags.size();
+    std::size_t i = from;
+    for (std::uint64_t word; i + sizeof word <= n; i += sizeof word) {
+        std::memcpy(&word, flags.data() + i, sizeof word);
+        if (word != 0)
+            break;
+    }
+    while (i < n && flags[i] == 0)
+        ++i;
+    return i;
+}
+
 IObject* IObjectRegistry::NextOfWalk(WalkState& state)
 {
     while (!state.copied && state.next < slots.size()) {
-        std::size_t i = state.next++;
-        if (state.visit == Visit::Acting && flags[i] == 0)
-            continue;
+        std::size_t i = state.visit == Visit::Acting ? NextFlagged(state.next) : state.next;
+        state.next = i + 1;
+        if (i == slots.size())
+            break;
         if (IObject* o = Visitable(i, state.visit))
             return o;
     }

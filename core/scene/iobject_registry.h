@@ -167,6 +167,8 @@ private:
     void MaybeCompact();
     // The next object of the walk to visit, or null when it is done.
     IObject* NextOfWalk(WalkState& state);
+    // The first slot at or after `from` with any flag set, or the end.
+    std::size_t NextFlagged(std::size_t from) const;
     // Whether the slot's object is one the walk visits now; clears a stale HELD on the way.
     IObject* Visitable(std::size_t index, Visit visit);
 

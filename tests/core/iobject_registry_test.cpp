@@ -173,6 +173,16 @@ TEST_F(RegistryTest, TheFrameWalkVisitsWhatCanActAndEachSeesWhatAWalkOfAllWouldS
     picked->Hold(2);
     registry.MarkHeld(30, picked);
     EXPECT_EQ(WalkedActing(), (Names{"Plain", "Picked", "WindUp", "Unlisted"}));
+
+    // A long run of resting toys, one held among them (the walk skips them several at a time).
+    std::vector<RestingToy*> shelf;
+    for (int i = 0; i < 20; ++i)
+        shelf.push_back(Make<RestingToy>("Shelf" + std::to_string(i)));
+    for (int i = 0; i < 20; ++i)
+        registry.try_emplace(100 + i, shelf[i]);
+    shelf[17]->Hold(3);
+    registry.MarkHeld(117, shelf[17]);
+    EXPECT_EQ(WalkedActing(), (Names{"Plain", "Picked", "WindUp", "Unlisted", "Shelf17"}));
 }
 
 } // namespace
