@@ -255,20 +255,32 @@ void DesktopPainter::Put(const Quad& q)
     }
     DesktopTextures::Look look;
     if (q.texture && upright && software && LookOf(q, box, look)) {
-        if (SDL_Texture* baked = pictures.Baked(look)) {
-            // The copy is already at its size and tint, and the right way round: drawn 1:1.
-            const SDL_Color white{255, 255, 255, 255};
-            const float l = static_cast<float>(box.x), t = static_cast<float>(box.y);
-            const float r = static_cast<float>(box.x + box.w), b = static_cast<float>(box.y + box.h);
-            Quad copy;
-            copy.texture = baked;
-            copy.v[0] = {{l, b}, white, {0, 1}};
-            copy.v[1] = {{r, b}, white, {1, 1}};
-            copy.v[2] = {{l, t}, white, {0, 0}};
-            copy.v[3] = {{r, t}, white, {1, 0}};
-            Append(copy, SDL_BLENDMODE_BLEND);
+        SDL_Texture* baked = pictures.Baked(look);
+        if (!baked) {
+            // As a rectangle copy of exactly the box's pixels. (SDL's software renderer turns an
+            // upright textured pair of triangles into a copy too, but a scaled one a row and a
+            // column off.)
+            Flush();
+            SDL_SetTextureColorMod(q.texture, tint.r, tint.g, tint.b);
+            SDL_SetTextureAlphaMod(q.texture, tint.a);
+            int flip = (look.flipX ? SDL_FLIP_HORIZONTAL : 0) | (look.flipY ? SDL_FLIP_VERTICAL : 0);
+            SDL_RenderCopyEx(renderer, q.texture, &look.rect, &box, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
+            SDL_SetTextureColorMod(q.texture, 255, 255, 255);
+            SDL_SetTextureAlphaMod(q.texture, 255);
             return;
         }
+        // The copy is already at its size and tint, and the right way round: drawn 1:1.
+        const SDL_Color white{255, 255, 255, 255};
+        const float l = static_cast<float>(box.x), t = static_cast<float>(box.y);
+        const float r = static_cast<float>(box.x + box.w), b = static_cast<float>(box.y + box.h);
+        Quad copy;
+        copy.texture = baked;
+        copy.v[0] = {{l, b}, white, {0, 1}};
+        copy.v[1] = {{r, b}, white, {1, 1}};
+        copy.v[2] = {{l, t}, white, {0, 0}};
+        copy.v[3] = {{r, t}, white, {1, 0}};
+        Append(copy, SDL_BLENDMODE_BLEND);
+        return;
     }
     // An opaque plain colour overwrites what is under it: no blending needed.
     Append(q, q.texture || tint.a < 255 ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
