@@ -30,7 +30,8 @@ namespace {
 namespace fs = std::filesystem;
 using namespace engine;
 
-// The shipped arrangement's templates, placed at random over the room's floor and wall.
+// The shipped arrangement's templates, placed at random over the room's floor and wall; blocks
+// turned as the shipped one is.
 std::string Arrangement(int toys)
 {
     static const char* const KINDS[] = {"Lamp", "Cup", "Book", "Ball", "Block", "Cushion", "Duck", "Stool"};
@@ -43,14 +44,16 @@ std::string Arrangement(int toys)
         std::string lower = kind;
         for (char& ch : lower)
             ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        const char* rot = kind == "Block" ? "0, 0, 0.13052619, 0.99144486" : "0, 0, 0, 1";
         out << (i ? "," : "") << "{\"name\": \"" << kind << "\", \"guid\": \"room-" << lower << "\", \"path\": \"Assets/"
-            << kind << ".prefab\", \"pos\": [" << x(rng) << ", " << y(rng) << ", " << z(rng) << "], \"rot\": [0, 0, 0, 1]}";
+            << kind << ".prefab\", \"pos\": [" << x(rng) << ", " << y(rng) << ", " << z(rng) << "], \"rot\": [" << rot
+            << "]}";
     }
     out << "]}";
     return out.str();
 }
 
-int CountToys(const World& world)
+int CountObjects(const World& world)
 {
     int n = 0;
     world.ForEachLiveObject([&n](SceneObject& o) {
@@ -99,9 +102,9 @@ public:
         const int wanted = toys > 0 ? toys : 8;
         for (int frame = 0; frame < 10 + 3 * wanted + 120; ++frame)
             runner->Step();
-        toyCount = CountToys(runner->world());
-        if (toyCount < wanted) {
-            problem = "the room holds " + std::to_string(toyCount) + " toys of " + std::to_string(wanted);
+        objectCount = CountObjects(runner->world());
+        if (objectCount < wanted) {
+            problem = "the room holds " + std::to_string(objectCount) + " objects of " + std::to_string(wanted) + " toys";
             return;
         }
         if (!frontEnd.Open(1920, 1080, "bench") || frontEnd.rendererName() != "surface")
@@ -119,7 +122,7 @@ public:
     std::unique_ptr<Runner> runner;
     DesktopFrontEnd frontEnd;
     std::string problem;
-    int toyCount = 0;
+    int objectCount = 0; // the room's draggable objects (its radio too)
 };
 
 void BM_PaintRoom(benchmark::State& state)
@@ -132,7 +135,7 @@ void BM_PaintRoom(benchmark::State& state)
     World& world = room.runner->world();
     for (auto _ : state)
         room.frontEnd.Draw(world);
-    state.counters["toys"] = room.toyCount;
+    state.counters["objects"] = room.objectCount;
 }
 BENCHMARK(BM_PaintRoom)->ArgName("toys")->Arg(0)->Arg(500)->Unit(benchmark::kMillisecond);
 
@@ -147,7 +150,7 @@ void BM_RoomFrame(benchmark::State& state)
     for (auto _ : state)
         room.runner->Step();
     room.runner->world().RemoveFrameHook(hook);
-    state.counters["toys"] = room.toyCount;
+    state.counters["objects"] = room.objectCount;
 }
 BENCHMARK(BM_RoomFrame)->ArgName("toys")->Arg(0)->Arg(500)->Unit(benchmark::kMillisecond);
 
