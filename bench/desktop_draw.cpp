@@ -10,6 +10,7 @@
 
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -45,9 +46,9 @@ std::string Arrangement(int toys)
         for (char& ch : lower)
             ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
         const char* rot = kind == "Block" ? "0, 0, 0.13052619, 0.99144486" : "0, 0, 0, 1";
-        out << (i ? "," : "") << "{\"name\": \"" << kind << "\", \"guid\": \"room-" << lower << "\", \"path\": \"Assets/"
-            << kind << ".prefab\", \"pos\": [" << x(rng) << ", " << y(rng) << ", " << z(rng) << "], \"rot\": [" << rot
-            << "]}";
+        out << (i ? "," : "") << "{\"name\": \"" << kind << "\", \"guid\": \"room-" << lower << "\", ";
+        out << "\"path\": \"Assets/" << kind << ".prefab\", ";
+        out << "\"pos\": [" << x(rng) << ", " << y(rng) << ", " << z(rng) << "], \"rot\": [" << rot << "]}";
     }
     out << "]}";
     return out.str();
@@ -72,7 +73,8 @@ public:
         // Where nobody sees a window the front-end paints a surface with SDL's software renderer.
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
-        root = fs::temp_directory_path() / ("plimbo-bench-draw-" + std::to_string(::getpid()) + "-" + std::to_string(toys));
+        root = fs::temp_directory_path() /
+               ("plimbo-bench-draw-" + std::to_string(::getpid()) + "-" + std::to_string(toys));
         fs::remove_all(root);
         fs::create_directories(root / "data" / "Storage");
         if (toys > 0)
@@ -104,7 +106,8 @@ public:
             runner->Step();
         objectCount = CountObjects(runner->world());
         if (objectCount < wanted) {
-            problem = "the room holds " + std::to_string(objectCount) + " objects of " + std::to_string(wanted) + " toys";
+            problem = "the room holds " + std::to_string(objectCount) + " objects of " + std::to_string(wanted) +
+                      " toys";
             return;
         }
         if (!frontEnd.Open(1920, 1080, "bench") || frontEnd.rendererName() != "surface")

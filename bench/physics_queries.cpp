@@ -100,9 +100,9 @@ struct Field {
 // colliders say they are (bounds, depth, layer, creation order).
 //
 // The tree is built as the engine's own was: each box inserted as its collider was added (at the
-// default size), then moved to the size set on it. A tree's node layout follows its history, and
-// one built in a single pass from the final boxes answers the same queries in about 60 % of the time at
-// 10,000 boxes; with the same history the figures compare the queries, not two trees.
+// default size), then moved to the size set on it. A tree's node layout follows its history: one
+// built in a single pass from the final boxes answers the same queries in about 60 % of the time
+// at 10,000 boxes. With the same history the figures compare the queries, not two trees.
 struct RawTree {
     struct Box {
         b2AABB aabb;

@@ -25,10 +25,14 @@ class World;
 //
 // Sprites that follow one another in draw order and share a texture go to SDL as one
 // SDL_RenderGeometry batch; the draw order itself never changes, so a sprite of another texture in
-// between ends the batch. Sprites wholly off the target are not drawn at all. An untextured sprite
-// that lands as an upright rectangle is filled as a rectangle, without blending when it is opaque:
-// on SDL's software renderer that is a row fill, several times cheaper than rasterising and
-// blending two triangles, and the rooms are mostly such rectangles.
+// between ends the batch. Sprites wholly off the target are not drawn at all (their pictures not
+// even loaded). An untextured sprite that lands as an upright rectangle is filled as a rectangle,
+// without blending when it is opaque: on SDL's software renderer that is a row fill, several times
+// cheaper than rasterising and blending two triangles, and the rooms are mostly such rectangles.
+//
+// On SDL's software renderer (machines without a GPU) an upright picture is a rectangle copy of
+// exactly the pixels whose centres it covers, and once it has shown alike on two frames running it
+// is drawn from a copy at its size and tint (DesktopTextures::Baked): those copies batch as above.
 //
 // Units: the engine's screen points have their origin at the bottom left, SDL's at the top left;
 // ToTarget() is the one place that flips.

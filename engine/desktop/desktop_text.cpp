@@ -187,9 +187,8 @@ void DesktopText::Draw(const std::vector<TextRun>& runs, SDL_FRect box, Vector2 
             // Whole pixels, 1:1: the texture may be larger than the run, and a filtered edge would
             // show what lies beyond it.
             SDL_Rect src{0, 0, out->width, out->height};
-            SDL_Rect dst{static_cast<int>(std::lround(x)),
-                         static_cast<int>(std::lround(y + l.ascent - static_cast<float>(TTF_FontAscent(f)))), out->width,
-                         out->height};
+            const float top = y + l.ascent - static_cast<float>(TTF_FontAscent(f));
+            SDL_Rect dst{static_cast<int>(std::lround(x)), static_cast<int>(std::lround(top)), out->width, out->height};
             SDL_RenderCopy(renderer, out->texture, &src, &dst);
             x += static_cast<float>(out->width);
         }
