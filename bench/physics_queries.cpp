@@ -265,16 +265,17 @@ void AgainstRawTree(benchmark::State& state, const Field& field, Engine engineQu
     using Clock = std::chrono::steady_clock;
     const size_t n = field.probes.size();
     Clock::duration engineTime{}, rawTime{};
+    bool engineFirst = true;
     for (auto _ : state) {
-        auto t0 = Clock::now();
-        for (size_t i = 0; i < n; ++i)
-            benchmark::DoNotOptimize(engineQuery(i));
-        auto t1 = Clock::now();
-        for (size_t i = 0; i < n; ++i)
-            benchmark::DoNotOptimize(rawQuery(i));
-        auto t2 = Clock::now();
-        engineTime += t1 - t0;
-        rawTime += t2 - t1;
+        // Each goes first every other time: the one after finds the caches as the other left them.
+        for (int turn = 0; turn < 2; ++turn) {
+            bool engine = (turn == 0) == engineFirst;
+            auto t0 = Clock::now();
+            for (size_t i = 0; i < n; ++i)
+                benchmark::DoNotOptimize(engine ? engineQuery(i) : rawQuery(i));
+            (engine ? engineTime : rawTime) += Clock::now() - t0;
+        }
+        engineFirst = !engineFirst;
     }
     double queries = static_cast<double>(state.iterations()) * static_cast<double>(n);
     double engineNs = std::chrono::duration<double, std::nano>(engineTime).count() / queries;
