@@ -1,5 +1,7 @@
 #include "core/framework/scene_builder.h"
 
+#include <string_view>
+
 #include "core/framework/asset_loader.h"
 #include "core/framework/game_manager_2.h"
 #include "core/framework/mv_json_helper.h"
@@ -17,6 +19,8 @@ engine::Ref<SceneBuilder> SceneBuilder::instance;
 namespace {
 
 constexpr const char* GAME_PLAY = "game_play";
+// The scene camera's sound-effect object, muted behind the panel.
+constexpr std::string_view AUDIO_SYSTEM = "AudioSystem";
 
 // The first component in the object's tree that implements the interface.
 template <class I>
@@ -132,8 +136,15 @@ engine::Routine SceneBuilder::ShowLoadingPanelFor(float seconds)
 
 void SceneBuilder::OnFrame()
 {
-    go = engine::World::Current().Find("AudioSystem");
-    audioSystem = go ? go->GetComponent<engine::AudioSource>() : nullptr;
+    // NOTE: the lookup by name walks every object of every loaded scene; done each frame it made the
+    // frame grow with the room. What it found is kept while it is alive, active and still so named
+    // (a scene change destroys it, and the next frame finds the new scene's).
+    if (!go || !go->activeInHierarchy() || go->name() != AUDIO_SYSTEM) {
+        go = engine::World::Current().Find(AUDIO_SYSTEM);
+        audioSystem = nullptr;
+    }
+    if (go && !audioSystem)
+        audioSystem = go->GetComponent<engine::AudioSource>();
     if (!audioSystem)
         return;
     audioSystem->SetVolume(panelShown ? 0.f : 1.f);

@@ -609,6 +609,8 @@ void InteractiveSystem::UnRegisterIObject(IObject* object)
         iObjects.erase(it);
 }
 
+void InteractiveSystem::OnObjectHeld(IObject& object) { iObjects.MarkHeld(object.GetTouchableInstanceID(), &object); }
+
 void InteractiveSystem::RegisterTouchCollider(Collider2D* collider, IObject* object)
 {
     if (collider && object)
@@ -639,32 +641,12 @@ bool InteractiveSystem::IsRegistered(const IEntity* entity) const
 
 // ---------------------------------------------------------------- frame
 
-bool InteractiveSystem::WalkRegisteredObjects(std::vector<Ref<IObject>>& snapshot, bool (*fn)(IObject&))
-{
-    snapshot.clear();
-    for (auto& [key, o] : iObjects)
-        snapshot.push_back(o);
-    bool stopped = false;
-    for (auto& r : snapshot) {
-        IObject* o = r.Get();
-        if (!o)
-            continue;
-        auto it = iObjects.find(o->GetTouchableInstanceID());
-        if (it == iObjects.end() || it->second.Get() != o)
-            continue;
-        if (fn(*o)) {
-            stopped = true;
-            break;
-        }
-    }
-    snapshot.clear();
-    return stopped;
-}
-
 void InteractiveSystem::OnFrame()
 {
-    // IUpdate may register, unregister (dump) or destroy objects.
-    WalkRegisteredObjects(frameSnapshot, [](IObject& o) {
+    // IUpdate may register, unregister (dump) or destroy objects; the registry's walk keeps to the
+    // objects registered when it began, and passes over resting objects whose IUpdate is the
+    // default one (it acts only while held), so a frame costs what moves in it, not the room.
+    iObjects.WalkActing([](IObject& o) {
         o.IUpdate();
         return false;
     });
@@ -683,8 +665,7 @@ void InteractiveSystem::OnFrame()
 bool InteractiveSystem::OnBackButton()
 {
     // An answer may dump or destroy other objects.
-    std::vector<Ref<IObject>> objects;
-    return WalkRegisteredObjects(objects, [](IObject& o) { return o.OnBackButton(); });
+    return iObjects.Walk([](IObject& o) { return o.OnBackButton(); });
 }
 
 // ---------------------------------------------------------------- pointers

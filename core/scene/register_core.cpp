@@ -22,6 +22,7 @@
 #include "core/scene/io_simple.h"
 #include "core/scene/io_simple_tap.h"
 #include "core/scene/io_wrapper.h"
+#include "core/scene/iobject_registry.h"
 #include "core/scene/music_system.h"
 #include "core/scene/trash_system.h"
 #include "engine/core/registry.h"
@@ -40,7 +41,7 @@ void RegisterCoreComponents()
     ComponentRegistry::Register<Core::StateManagement::StateManager>("StateManager");
     ComponentRegistry::Register<Core::StateManagement::IState>("IState");
     ComponentRegistry::Register<IEntity>("IEntity");
-    ComponentRegistry::Register<IObject>("IObject");
+    IObjectRegistry::RegisterType<IObject>("IObject");
     ComponentRegistry::Register<InteractiveSystem>("InteractiveSystem");
     ComponentRegistry::Register<TrashSystem>("TrashSystem");
     ComponentRegistry::Register<IComboSystem>("IComboSystem");
@@ -52,11 +53,11 @@ void RegisterCoreComponents()
     ComponentRegistry::Register<IECounterStandingSurface>("IECounterStandingSurface");
     ComponentRegistry::Register<IEWall>("IEWall");
     ComponentRegistry::Register<IEBoundaries>("IEBoundaries");
-    ComponentRegistry::Register<IOSimple>("IOSimple");
-    ComponentRegistry::Register<IOSimpleDrag>("IOSimpleDrag");
-    ComponentRegistry::Register<IOSimpleTap>("IOSimpleTap");
-    ComponentRegistry::Register<IODelete>("IODelete");
-    ComponentRegistry::Register<IOWrapper>("IOWrapper");
+    IObjectRegistry::RegisterType<IOSimple>("IOSimple");
+    IObjectRegistry::RegisterType<IOSimpleDrag>("IOSimpleDrag");
+    IObjectRegistry::RegisterType<IOSimpleTap>("IOSimpleTap");
+    IObjectRegistry::RegisterType<IODelete>("IODelete");
+    IObjectRegistry::RegisterType<IOWrapper>("IOWrapper");
     ComponentRegistry::Register<ChildrenSerializer>("ChildrenSerializer");
     ComponentRegistry::Register<Core::Enitites::IONextScene>("IONextScene");
     ComponentRegistry::Register<Core::Enitites::IOPreviousScene>("IOPreviousScene");

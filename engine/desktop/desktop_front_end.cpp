@@ -19,6 +19,10 @@ namespace {
 
 std::string SdlError(const char* what) { return std::string("desktop: ") + what + ": " + SDL_GetError(); }
 
+// The frame's pixels in the byte order SDL's software blitters have fast paths for (the painted
+// pictures are kept in it too); any other costs a generic loop on every blended pixel.
+constexpr Uint32 FRAME_FORMAT = SDL_PIXELFORMAT_ARGB8888;
+
 } // namespace
 
 DesktopFrontEnd::DesktopFrontEnd() = default;
@@ -86,8 +90,7 @@ bool DesktopFrontEnd::CreateFrame(DesktopFrame frame)
     if (frame != DesktopFrame::Surface)
         renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_TARGETTEXTURE);
     if (renderer) {
-        target = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA8888, SDL_TEXTUREACCESS_TARGET, logicalWidth,
-                                   logicalHeight);
+        target = SDL_CreateTexture(renderer, FRAME_FORMAT, SDL_TEXTUREACCESS_TARGET, logicalWidth, logicalHeight);
         if (target && SDL_SetRenderTarget(renderer, target) == 0) {
             SDL_RendererInfo info;
             backend = SDL_GetRendererInfo(renderer, &info) == 0 && info.name ? info.name : "window";
@@ -100,7 +103,7 @@ bool DesktopFrontEnd::CreateFrame(DesktopFrame frame)
         renderer = nullptr;
     }
     // No window renderer (the offscreen driver has no acceleration): paint a surface instead.
-    surface = SDL_CreateRGBSurfaceWithFormat(0, logicalWidth, logicalHeight, 32, SDL_PIXELFORMAT_RGBA32);
+    surface = SDL_CreateRGBSurfaceWithFormat(0, logicalWidth, logicalHeight, 32, FRAME_FORMAT);
     if (!surface) {
         Log::Error(SdlError("no frame of the screen's size"));
         return false;

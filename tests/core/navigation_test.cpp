@@ -338,6 +338,50 @@ TEST_F(NavigationTest, LoadWhileBusyIsDroppedAndTheNextOneIsTaken)
     EXPECT_EQ(Active(), "Town");
 }
 
+TEST_F(NavigationTest, SoundEffectsAreSilentBehindThePanelInWhicheverSceneHoldsThem)
+{
+    // Each host makes its scene's sound-effect object ("AudioSystem"); the loader keeps the one it
+    // found, so it must let go of it when it goes with its scene or stops being active.
+    extras["Islands"] = [](auto& roots) {
+        roots.push_back(std::make_unique<engine::SceneObject>("AudioSystem"));
+        roots.back()->template AddComponent<engine::AudioSource>();
+    };
+    auto effects = [this](const std::string& path) {
+        engine::SceneObject* o = world.Find(path);
+        return o ? o->GetComponent<engine::AudioSource>() : nullptr;
+    };
+    Open("HomeScreen");
+    Settle(1);
+    engine::AudioSource* home = effects("HomeScreenHost/AudioSystem");
+    ASSERT_NE(home, nullptr);
+    EXPECT_EQ(home->volume(), 1.f);
+
+    builder->LoadScene("Islands", {});
+    world.Step();
+    EXPECT_EQ(home->volume(), 0.f) << "the panel is up";
+    EXPECT_FALSE(home->playOnAwake());
+    RunLoad();
+    engine::AudioSource* islands = effects("IslandsHost/AudioSystem");
+    engine::AudioSource* spare = nullptr;
+    for (engine::SceneObject* root : world.GetSceneByName("Islands")->GetRootGameObjects())
+        if (root->name() == "AudioSystem")
+            spare = root->GetComponent<engine::AudioSource>();
+    ASSERT_NE(islands, nullptr);
+    ASSERT_NE(spare, nullptr);
+    islands->SetVolume(0.5f);
+    Settle(1);
+    EXPECT_EQ(islands->volume(), 1.f) << "the new scene's, once the old one went with its scene";
+    EXPECT_TRUE(islands->playOnAwake());
+
+    islands->object()->SetActive(false);
+    spare->SetVolume(0.5f);
+    builder->LoadScene("Town", {});
+    world.Step();
+    EXPECT_EQ(spare->volume(), 0.f) << "the active one is muted, not the one found before";
+    EXPECT_EQ(islands->volume(), 1.f);
+    RunLoad();
+}
+
 // ---- navigator
 
 TEST_F(NavigationTest, HistoryPushesByNameAndBackReloadsWithShowInterstitialOnce)
