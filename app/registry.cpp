@@ -13,6 +13,7 @@
 #include "engine/render/render_components.h"
 #include "engine/render/render_extras.h"
 #include "engine/ui/ui_components.h"
+#include "plugin/register_plugin.h"
 
 void RegisterEngineComponents()
 {
@@ -27,6 +28,7 @@ void RegisterEngineComponents()
     RegisterCoreComponents();
     RegisterStorageComponents();
     RegisterNavigationComponents();
+    RegisterPluginComponents();
 
     // Demo content.
     ComponentRegistry::Register<DemoDraggable>("DemoDraggable");
