@@ -8,6 +8,7 @@ void DemoSceneLink::Describe(engine::Fields<DemoSceneLink>& f)
     f.Field("sceneName", &DemoSceneLink::sceneName);
     f.Field("sceneId", &DemoSceneLink::sceneId);
     f.Field("playMode", &DemoSceneLink::playMode);
+    f.Field("nextSceneType", &DemoSceneLink::nextSceneType);
 }
 
 DemoSceneLink::DemoSceneLink() { RegisterMethod("Enter", [this] { Enter(); }); }
@@ -18,5 +19,7 @@ void DemoSceneLink::Enter()
     if (!sceneId.empty())
         config.Set("sceneId", sceneId);
     config.Set("playMode", playMode);
+    if (!nextSceneType.empty())
+        config.Set("nextSceneType", nextSceneType);
     Core::GameManager_2::LoadScene(sceneName, config);
 }
