@@ -154,6 +154,9 @@ protected:
             res.status = status;
             res.set_content("thanks", "text/plain");
         });
+        // One request per connection: the game's web client keeps connections for the run, and a
+        // kept one would hold the server's stop for its keep-alive time.
+        server.set_keep_alive_max_count(1);
         port = server.bind_to_any_port("127.0.0.1");
         serverThread = std::thread([this] { server.listen_after_bind(); });
         // NOTE: stop() before the accept loop runs is lost and the join would hang.
