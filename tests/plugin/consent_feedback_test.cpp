@@ -258,6 +258,11 @@ TEST_F(FeedbackTest, NothingIsSentWithoutTextAddressOrAnEncryptedPage)
         EXPECT_FALSE(handle);
     }
     EXPECT_EQ(Posts(), 0);
+
+    // Offline, the form does not open at all.
+    engine::WebClient::SetReachability(engine::NetworkReachability::NotReachable);
+    EXPECT_EQ(Ui().ShowFeedbackDialog(), nullptr);
+    engine::WebClient::SetReachability(engine::NetworkReachability::ReachableViaLocalAreaNetwork);
 }
 
 TEST_F(FeedbackTest, AFailedPostStillClosesTheForm)

@@ -325,6 +325,30 @@ TEST_F(RateUsTimerTest, NothingIsPromptedOnceRatedWithoutLaunchesOrWhileADialogS
     }
 }
 
+TEST_F(RateUsTimerTest, TheBackgroundLeavesTheFlagSetUntilAPauseAndThePromptComesBack)
+{
+    timer->time = 179;
+    timer->tryShowDialog();
+    Play(1 + 1.5f + TIMER_DT);
+    ASSERT_TRUE(StarDialogOpen());
+    Find<RateUs>()->Background();
+    Frames(1);
+    EXPECT_FALSE(StarDialogOpen());
+    EXPECT_TRUE(timer) << "no answer: the timer stays";
+    EXPECT_TRUE(Core::GameManager_2::Registered()->isRateUsDialogPopped);
+    timer->tryShowDialog();
+    EXPECT_FALSE(timer->IsCounting()) << "the flag still says a dialog shows";
+
+    world->SetApplicationPause(true);
+    world->SetApplicationPause(false);
+    EXPECT_FALSE(Core::GameManager_2::Registered()->isRateUsDialogPopped) << "the pause clears it";
+    timer->tryShowDialog();
+    Frames(2);
+    EXPECT_FALSE(StarDialogOpen());
+    Frames(1);
+    EXPECT_TRUE(StarDialogOpen()) << "the time was counted already: only the 1.5 s again";
+}
+
 TEST_F(RateUsTimerTest, AnAnswerEndsTheTimerAndTheLoaderSkipsIt)
 {
     struct Case {
