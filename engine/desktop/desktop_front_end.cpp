@@ -24,6 +24,12 @@ std::string SdlError(const char* what) { return std::string("desktop: ") + what 
 // The stand-in of the native part; a test's own bridge shows nothing.
 DesktopNativeBridge* StandInBridge() { return dynamic_cast<DesktopNativeBridge*>(&NativeBridge::Get()); }
 
+// The back key over an open alert would stack a second alert on it; the alert is modal.
+bool IsBackKey(const SDL_Event& e)
+{
+    return e.type == SDL_KEYDOWN && (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK);
+}
+
 bool IsPointerEvent(const SDL_Event& e)
 {
     switch (e.type) {
@@ -197,6 +203,8 @@ bool DesktopFrontEnd::PumpEvents()
             AlertPointer(e);
             continue;
         }
+        if (alertOpen && IsBackKey(e))
+            continue;
         if (!inputState.Handle(e))
             running = false;
     }

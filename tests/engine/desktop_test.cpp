@@ -395,6 +395,10 @@ TEST_P(DesktopDrawTest, AnOpenNativeAlertIsDrawnOverTheSceneAndAnsweredByAClickO
     // A click on "No" answers it; the game sees no pointer while the alert is up.
     const int cx = static_cast<int>(b.x + b.w / 2), cy = static_cast<int>(b.y + b.h / 2);
     SDL_Event down = Mouse(SDL_MOUSEBUTTONDOWN, cx, cy), up = Mouse(SDL_MOUSEBUTTONUP, cx, cy);
+    SDL_Event escape{};
+    escape.type = SDL_KEYDOWN;
+    escape.key.keysym.sym = SDLK_ESCAPE;
+    SDL_PushEvent(&escape);
     SDL_PushEvent(&down);
     SDL_PushEvent(&up);
     EXPECT_TRUE(frontEnd.PumpEvents());
@@ -404,7 +408,7 @@ TEST_P(DesktopDrawTest, AnOpenNativeAlertIsDrawnOverTheSceneAndAnsweredByAClickO
         EXPECT_EQ(answers->texts, std::vector<std::string>{"No"});
     }
     EXPECT_TRUE(bridge->OpenAlerts().empty());
-    EXPECT_TRUE(Drain().empty()) << "the click was the alert's";
+    EXPECT_TRUE(Drain().empty()) << "the click and the back key were the alert's";
     // Closed, the next click is the game's again.
     SDL_PushEvent(&down);
     EXPECT_TRUE(frontEnd.PumpEvents());
