@@ -9,6 +9,7 @@
 #include "core/framework/asset_loader.h"
 #include "core/framework/extensions.h"
 #include "core/framework/game_manager_2.h"
+#include "core/framework/scene_links.h"
 #include "core/framework/sound_manager.h"
 #include "core/framework/storage_manager.h"
 #include "core/scene/icombo_system.h"
@@ -167,7 +168,9 @@ void InteractiveSystem::OnCreated()
 
     iInputSystem = std::make_unique<IInputSystem>(*this);
 
-    // TODO(rate-us timer): a LovingTheGame instance is given this host here once it exists.
+    // The rate-us timer waits for this host's fingers before it prompts.
+    if (RateUsTimerLink* timer = RateUsTimerLink::Current())
+        timer->SetInteractiveSystem(this);
     isInitialized = true;
 }
 

@@ -67,11 +67,13 @@ Scene* World::DoLoadScene(const std::string& name, LoadSceneMode mode)
     }
     scenes.push_back(std::move(s));
     scene.loaded = true;
+    // Active before its creation hooks run: a scene's first objects ask for the active scene's name
+    // (the navigator's history) and make objects of their own in it.
+    if (mode == LoadSceneMode::Single || !activeScene)
+        activeScene = &scene;
     if (!sceneSource(*this, scene)) {
         // Keep what loaded; the source has said why it stopped.
     }
-    if (mode == LoadSceneMode::Single || !activeScene)
-        activeScene = &scene;
     return &scene;
 }
 
