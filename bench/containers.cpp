@@ -90,7 +90,7 @@ SceneObject* AddFurniture(SceneObject& root, const std::string& name, std::vecto
 struct Rooms {
     Rooms()
     {
-        RegisterEngineComponents();
+        RegisterAllComponents();
         Log::SetSink([](LogLevel, std::string_view) {});
         Screen::SetSize(1920, 1080);
         std::vector<std::unique_ptr<SceneObject>> flatTrees, nestedTrees;

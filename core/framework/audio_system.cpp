@@ -1,6 +1,5 @@
 #include "core/framework/audio_system.h"
 
-#include "core/scene/interactive_system.h"
 #include "engine/core/time.h"
 #include "engine/math/mathf.h"
 
@@ -76,7 +75,7 @@ void IAudioSystem::PlayOneShot(std::shared_ptr<AudioClip> clip, float volume)
         audioSource->PlayOneShot(std::move(clip), volume);
 }
 
-void IAudioSystem::OnSceneLoaded(InteractiveSystem* host, JsonNode) { interactiveSystem = host; }
+void IAudioSystem::OnSceneLoaded(ISceneHost* host, JsonNode) { interactiveSystem = host; }
 
 } // namespace Core::Systems
 

@@ -11,8 +11,6 @@
 #include "engine/core/routine.h"
 #include "engine/io/json.h"
 
-class InteractiveSystem;
-
 namespace Core::Systems {
 
 // One keyed clip of the scene audio's library.
@@ -74,12 +72,12 @@ public:
     void PlayOneShot(std::shared_ptr<engine::AudioClip> clip, float volume);
 
     // The scene loader's calls around a scene change; it passes its delegate's host.
-    void OnSceneLoaded(InteractiveSystem* host, engine::JsonNode config) override;
+    void OnSceneLoaded(ISceneHost* host, engine::JsonNode config) override;
     void OnSceneUnload() override {}
 
     engine::Ref<engine::AudioSource> audioSource;
     std::vector<IAudioClip> library;
-    engine::Ref<InteractiveSystem> interactiveSystem;
+    engine::Ref<ISceneHost> interactiveSystem;
 
 private:
     engine::Routine QuietLibraryAtStart();

@@ -54,7 +54,7 @@ public:
     // Whether a switch to that scene could be made: false, with one line naming it, when the world
     // has no such scene. The player then stays where they are.
     static bool Accepts(const std::string& sceneName);
-    InteractiveSystem* GetInteractiveSystem() const { return sceneDelegate.GetInteractiveSystem(); }
+    ISceneHost* GetInteractiveSystem() const { return sceneDelegate.GetInteractiveSystem(); }
     void setID(const std::string& id) { sceneDelegate.sceneId = id; }
     engine::Routine ShowLoadingPanelFor(float seconds);
     // Sound effects are silent behind the panel.

@@ -4,7 +4,6 @@
 
 #include "core/framework/extensions.h"
 #include "core/framework/stub.h"
-#include "core/scene/iobject.h"
 
 using engine::Fields;
 using engine::JsonNode;
@@ -17,6 +16,8 @@ namespace {
 // Only the game runs the machine; the scene editing tool that would pass false does not exist here.
 constexpr bool IS_PLAYING = true;
 } // namespace
+
+IObject* (*StateManager::ownerAsObject)(Component&) = nullptr;
 
 JsonNode IState::ToJSON()
 {
@@ -47,7 +48,7 @@ void StateManager::Init()
         for (size_t i = 0; i < names.size(); ++i)
             if (Transform* child = Library::Extensions::TransformExtension::FindChildIncludingInactive(*states, names[i]))
                 IStates[i] = child->object()->GetComponent<IState>();
-    IObject* owner = dynamic_cast<IObject*>(target.Get());
+    IObject* owner = ownerAsObject ? ownerAsObject(*target) : nullptr;
     // Copy first: a state's OnInit may reach back into the machine.
     std::vector<Ref<IState>> entries = IStates;
     for (auto& s : entries)

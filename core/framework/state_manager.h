@@ -66,6 +66,11 @@ public:
 
     std::string uid;
 
+    // The owner the states get at OnInit: the delegate when it is an IObject, else none. IObject lives
+    // in the scene core above this machine, so the scene core's registration sets the test; unset,
+    // states get none.
+    static IObject* (*ownerAsObject)(engine::Component& delegate);
+
 private:
     engine::Ref<IState> currentState;
     int currentStateIndex = 0;

@@ -279,6 +279,15 @@ Vector3 IObject::OnPositionUpdate(Vector3 newPosition)
     return newPosition;
 }
 
+IObject::HoldingPointer& IObject::HoldingPointer::operator=(int pointerId)
+{
+    id = pointerId;
+    if (id != EMPTY)
+        if (InteractiveSystem* host = owner.GetISystem())
+            host->OnObjectHeld(owner);
+    return *this;
+}
+
 int IObject::GetTouchableInstanceID()
 {
     TouchCollider();

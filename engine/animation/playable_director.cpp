@@ -100,7 +100,7 @@ void PlayableDirector::OnFrame()
 bool FieldTraits<DirectorWrapMode>::Read(const nlohmann::json& j, DirectorWrapMode& v, const FieldContext&)
 {
     if (j.is_number()) {
-        int n = static_cast<int>(j.get<double>());
+        int n = ClampedNumber<int>(j);
         if (n < 0 || n > 2)
             return false;
         v = static_cast<DirectorWrapMode>(n);

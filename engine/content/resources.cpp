@@ -6,9 +6,9 @@
 #include <sstream>
 #include <typeindex>
 
+#include "engine/content/asset_bundle.h"
 #include "engine/content/scene_file.h"
 #include "engine/core/log.h"
-#include "engine/io/asset_bundle.h"
 
 namespace engine {
 

@@ -32,9 +32,11 @@ void UiPainter::FillRect(const Rect& screen, SDL_Color c)
     if (c.a == 0)
         return;
     SDL_FRect r = ToTarget(screen);
-    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+    // Opaque: written without blending, which SDL's software renderer does as a row fill.
+    SDL_SetRenderDrawBlendMode(renderer, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(renderer, c.r, c.g, c.b, c.a);
     SDL_RenderFillRectF(renderer, &r);
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
 }
 
 void UiPainter::Paint()

@@ -3,10 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/content/resources.h"
-#include "engine/content/scene_file.h"
 #include "engine/core/log.h"
 #include "engine/core/scene_object.h"
+#include "engine/io/content_file.h"
 
 namespace engine {
 
@@ -168,7 +167,7 @@ std::shared_ptr<Mesh> Mesh::Clone() const
 
 // ---------------------------------------------------------------- material
 
-std::shared_ptr<Material> Material::FromJson(const std::string& text, const std::string& name)
+std::shared_ptr<Material> Material::FromJson(const std::string& text, const std::string& name, const AssetResolver& assets)
 {
     auto j = ParseObject(text, name, "material");
     if (!j)
@@ -176,7 +175,7 @@ std::shared_ptr<Material> Material::FromJson(const std::string& text, const std:
     auto m = std::make_shared<Material>();
     m->SetName(name);
     FieldContext ctx;
-    ctx.resolveAsset = [](const std::string& p, const std::type_info& type) { return Resources::ResolveAsset(p, type); };
+    ctx.resolveAsset = assets;
     ctx.problem = [&](const std::string& what) { Log::Warning(name + ": " + what); };
     auto read = [&](const char* key, auto& member) {
         if (j->contains(key) && !FieldTraits<std::decay_t<decltype(member)>>::Read((*j)[key], member, ctx))

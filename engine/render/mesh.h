@@ -68,8 +68,9 @@ class Material : public Asset {
 public:
     // The JSON of a ".mat" file: {"mainTexture": {"asset": "path"}, "color": [r, g, b, a] or
     // "#RRGGBB", "mainTextureOffset": [x, y], "mainTextureScale": [x, y]}; every key optional.
-    // Null after one log line when it is not an object.
-    static std::shared_ptr<Material> FromJson(const std::string& text, const std::string& name);
+    // Null after one log line when it is not an object. `assets` finds the texture the file names
+    // (the loader passes Resources' lookup: render sits below the content area).
+    static std::shared_ptr<Material> FromJson(const std::string& text, const std::string& name, const AssetResolver& assets);
 
     std::shared_ptr<Texture2D> mainTexture;
     Color color = Color::White();

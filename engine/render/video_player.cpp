@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "engine/content/scene_file.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
+#include "engine/io/content_file.h"
 #include "engine/io/files.h"
 
 namespace engine {

@@ -60,7 +60,7 @@ class RegistryTest : public ::testing::Test {
 protected:
     RegistryTest()
     {
-        RegisterEngineComponents();
+        RegisterAllComponents();
         engine::ComponentRegistry::Register<CreatorHost>("CreatorHost");
     }
     engine::World world;

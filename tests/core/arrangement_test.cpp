@@ -13,9 +13,9 @@
 #include "core/framework/scene_links.h"
 #include "core/framework/storage_manager.h"
 #include "core/scene/io_wrapper.h"
+#include "engine/content/asset_bundle.h"
 #include "engine/content/scene_file.h"
 #include "engine/core/time.h"
-#include "engine/io/asset_bundle.h"
 #include "engine/io/files.h"
 
 using namespace engine;

@@ -1,6 +1,6 @@
 #include "core/framework/audio_system.h"
 #include "core/framework/background_sound.h"
-#include "core/framework/music_system.h"
+#include "core/scene/music_system.h"
 #include "core/framework/scene_builder.h"
 #include "engine/animation/animator.h"
 #include "engine/content/resources.h"

@@ -17,10 +17,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "app/registry.h"
 #include "core/framework/asset_loader.h"
 #include "core/framework/game_manager_2.h"
-#include "core/framework/io_next_scene.h"
 #include "core/framework/mv_json_helper.h"
 #include "core/framework/scene_builder.h"
 #include "core/framework/scene_links.h"
@@ -29,12 +27,15 @@
 #include "core/scene/ie_main_ground.h"
 #include "core/scene/interactive_system.h"
 #include "core/scene/io_scrolling_object.h"
+#include "core/scene/io_next_scene.h"
+#include "core/scene/register_core.h"
 #include "engine/audio/audio.h"
 #include "engine/core/log.h"
 #include "engine/core/registry.h"
 #include "engine/core/world.h"
 #include "engine/io/files.h"
 #include "engine/io/preferences.h"
+#include "engine/register/register_engine.h"
 #include "engine/services/device.h"
 #include "engine/services/main_thread.h"
 #include "engine/ui/rect_transform.h"
@@ -80,7 +81,7 @@ public:
     void OnSceneUnload() override { Calls().push_back("palette unload"); }
     engine::Routine OnSceneLoaded(Core::SceneDelegate* d, engine::JsonNode) override
     {
-        InteractiveSystem* host = d->GetInteractiveSystem();
+        ISceneHost* host = d->GetInteractiveSystem();
         Calls().push_back("palette loaded " + (host ? host->name() : std::string("none")));
         co_await engine::NextFrame{};
     }
@@ -90,7 +91,7 @@ class TestAudio : public engine::Component, public ISceneAudio {
 public:
     void MuteSound() override { Calls().push_back("audio mute"); }
     void PlaySound() override { Calls().push_back("audio play"); }
-    void OnSceneLoaded(InteractiveSystem* host, engine::JsonNode) override
+    void OnSceneLoaded(ISceneHost* host, engine::JsonNode) override
     {
         Calls().push_back("audio loaded " + (host ? host->name() : std::string("none")));
     }
@@ -137,7 +138,8 @@ protected:
     NavigationTest()
     {
         static std::atomic<int> counter{0};
-        RegisterEngineComponents();
+        engine::RegisterEngineComponents();
+        RegisterCoreComponents();
         engine::ComponentRegistry::Register<JournalHost>("JournalHost");
         dataDir = std::filesystem::temp_directory_path() /
                   ("plimbo-nav-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
@@ -334,6 +336,50 @@ TEST_F(NavigationTest, LoadWhileBusyIsDroppedAndTheNextOneIsTaken)
     builder->LoadScene("Town", {});
     RunLoad();
     EXPECT_EQ(Active(), "Town");
+}
+
+TEST_F(NavigationTest, SoundEffectsAreSilentBehindThePanelInWhicheverSceneHoldsThem)
+{
+    // Each host makes its scene's sound-effect object ("AudioSystem"); the loader keeps the one it
+    // found, so it must let go of it when it goes with its scene or stops being active.
+    extras["Islands"] = [](auto& roots) {
+        roots.push_back(std::make_unique<engine::SceneObject>("AudioSystem"));
+        roots.back()->template AddComponent<engine::AudioSource>();
+    };
+    auto effects = [this](const std::string& path) {
+        engine::SceneObject* o = world.Find(path);
+        return o ? o->GetComponent<engine::AudioSource>() : nullptr;
+    };
+    Open("HomeScreen");
+    Settle(1);
+    engine::AudioSource* home = effects("HomeScreenHost/AudioSystem");
+    ASSERT_NE(home, nullptr);
+    EXPECT_EQ(home->volume(), 1.f);
+
+    builder->LoadScene("Islands", {});
+    world.Step();
+    EXPECT_EQ(home->volume(), 0.f) << "the panel is up";
+    EXPECT_FALSE(home->playOnAwake());
+    RunLoad();
+    engine::AudioSource* islands = effects("IslandsHost/AudioSystem");
+    engine::AudioSource* spare = nullptr;
+    for (engine::SceneObject* root : world.GetSceneByName("Islands")->GetRootGameObjects())
+        if (root->name() == "AudioSystem")
+            spare = root->GetComponent<engine::AudioSource>();
+    ASSERT_NE(islands, nullptr);
+    ASSERT_NE(spare, nullptr);
+    islands->SetVolume(0.5f);
+    Settle(1);
+    EXPECT_EQ(islands->volume(), 1.f) << "the new scene's, once the old one went with its scene";
+    EXPECT_TRUE(islands->playOnAwake());
+
+    islands->object()->SetActive(false);
+    spare->SetVolume(0.5f);
+    builder->LoadScene("Town", {});
+    world.Step();
+    EXPECT_EQ(spare->volume(), 0.f) << "the active one is muted, not the one found before";
+    EXPECT_EQ(islands->volume(), 1.f);
+    RunLoad();
 }
 
 // ---- navigator

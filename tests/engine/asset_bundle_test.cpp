@@ -3,14 +3,14 @@
 #include <string>
 #include <vector>
 
-#include "app/registry.h"
+#include "engine/content/asset_bundle.h"
 #include "engine/content/build.h"
 #include "engine/content/resources.h"
 #include "engine/content/standard_loaders.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
-#include "engine/io/asset_bundle.h"
 #include "engine/io/files.h"
+#include "engine/register/register_engine.h"
 #include "engine/render/sprite.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/render/texture2d.h"

@@ -2,18 +2,16 @@
 
 #include <fstream>
 #include <functional>
-#include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "app/registry.h"
 #include "engine/content/build.h"
 #include "engine/content/resources.h"
 #include "engine/content/scene_file.h"
 #include "engine/core/log.h"
 #include "engine/core/registry.h"
 #include "engine/core/world.h"
+#include "engine/register/register_engine.h"
 #include "support/temp_content.h"
 
 using namespace engine;
@@ -259,52 +257,6 @@ TEST_F(ContentTest, FilesThatCannotBeReadAreErrorsWithFileAndLine)
     EXPECT_EQ(missing.error->Text(), (content.path() / "Scenes/None.json").generic_string() + ": not found");
 }
 
-TEST_F(ContentTest, TruncatedAndCorruptedDemoSceneNeverCrash)
-{
-    std::ifstream in(std::string(PLIMBO_SOURCE_DIR) + "/content/Scenes/Demo.json", std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    const std::string demo = ss.str();
-    ASSERT_GT(demo.size(), 500u);
-    LogCapture quiet; // unknown types, and the skipped parts of damaged copies; not the point here
-    ASSERT_TRUE(SceneFile::Parse(demo, "Demo.json").ok());
-    const int lines = 1 + static_cast<int>(std::count(demo.begin(), demo.end(), '\n'));
-    const size_t lastBrace = demo.rfind('}');
-
-    // About 700 cuts whatever the size of the demo: every cut parses up to the whole file.
-    const size_t stride = std::max<size_t>(5, demo.size() / 700);
-    for (size_t cut = 0; cut < demo.size(); cut += stride) {
-        SceneFileContent r = SceneFile::Parse(std::string_view(demo).substr(0, cut), "Demo.json");
-        if (cut <= lastBrace) {
-            ASSERT_TRUE(r.error) << "cut at " << cut;
-            EXPECT_FALSE(r.error->message.empty());
-            EXPECT_GE(r.error->line, 1);
-            EXPECT_LE(r.error->line, lines);
-        }
-    }
-    std::mt19937 rng(20240601u);
-    int errors = 0, loaded = 0;
-    for (int i = 0; i < 400; ++i) {
-        std::string copy = demo;
-        int flips = 1 + static_cast<int>(rng() % 3);
-        for (int f = 0; f < flips; ++f)
-            copy[rng() % copy.size()] ^= static_cast<char>(1 + rng() % 255);
-        SceneFileContent r = SceneFile::Parse(copy, "Demo.json");
-        if (r.error) {
-            ++errors;
-            EXPECT_FALSE(r.error->message.empty());
-            continue;
-        }
-        ++loaded;
-        // What still loads must also go live without trouble.
-        Scene& s = world.CreateScene("Damaged" + std::to_string(i));
-        world.AttachRoots(s, std::move(r.roots));
-        world.Step();
-    }
-    EXPECT_GT(errors, 0);
-    EXPECT_GT(loaded, 0);
-}
-
 TEST_F(ContentTest, DeepNestingIsCutOffNotAStackOverflow)
 {
     std::string text = R"({"objects": [)";
@@ -512,6 +464,33 @@ TEST_F(ContentTest, BuildListAndSceneSource)
     world.LoadScene("../build");
     EXPECT_EQ(errors.size(), 2u);
     EXPECT_NE(errors[1].find("is not a scene name"), std::string::npos);
+}
+
+// Records the active scene that its creation hook sees.
+class SceneWatcher : public Component {
+public:
+    template <class T>
+    static void Describe(Fields<T>&) {}
+    void OnCreated() override
+    {
+        Scene* active = World::Current().GetActiveScene();
+        journal.push_back(active ? active->name() : std::string("none"));
+    }
+};
+
+TEST_F(ContentTest, ASceneLoadedInPlaceOfTheOthersIsActiveWhileItsObjectsAreCreated)
+{
+    ComponentRegistry::Register<SceneWatcher>("SceneWatcher");
+    content.Write("build.json", R"({"scenes": ["One", "Two"]})");
+    content.Write("Scenes/One.json", R"({"objects": [{"name": "Watcher", "components": [{"type": "SceneWatcher"}]}]})");
+    content.Write("Scenes/Two.json", R"({"objects": [{"name": "Watcher", "components": [{"type": "SceneWatcher"}]}]})");
+    ASSERT_FALSE(LoadBuildList(world, content.path()));
+    world.SetSceneSource(MakeSceneSource(content.path(), [](const ContentError&) {}));
+    world.LoadScene("One");
+    // Added beside it, a scene leaves the active one as it is (the loader makes it active later).
+    world.LoadScene("Two", LoadSceneMode::Additive);
+    EXPECT_EQ(journal, (std::vector<std::string>{"One", "One"}));
+    EXPECT_EQ(world.GetActiveScene()->name(), "One");
 }
 
 TEST_F(ContentTest, BadBuildListsAreErrors)

@@ -6,13 +6,13 @@
 #include <variant>
 #include <vector>
 
-#include "app/registry.h"
 #include "engine/content/scene_file.h"
 #include "engine/core/log.h"
 #include "engine/core/registry.h"
 #include "engine/core/world.h"
 #include "engine/input/event_system.h"
 #include "engine/input/input.h"
+#include "engine/register/register_engine.h"
 #include "engine/render/camera.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/debug_gui.h"

@@ -11,10 +11,11 @@
 #include "core/framework/asset_loader.h"
 #include "core/scene/io_wrapper.h"
 #include "core/scene_support.h"
-#include "engine/io/asset_bundle.h"
+#include "engine/content/asset_bundle.h"
 #include "engine/io/files.h"
 #include "objects/containers.h"
 #include "objects/grounds.h"
+#include "objects/register_objects.h"
 #include "objects/shelves.h"
 #include "objects/walls.h"
 
@@ -55,6 +56,7 @@ class ObjectsTest : public coretest::SceneTest {
 protected:
     ObjectsTest()
     {
+        RegisterObjectComponents();
         static int counter = 0;
         folder = std::filesystem::temp_directory_path() /
                  ("plimbo-objects-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));

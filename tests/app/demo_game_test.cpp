@@ -1,6 +1,6 @@
-// The demo game end to end: the runner on the real content with the demo script enters the room
-// from the first scene, puts the ball on the table, a cup in the basket, the book on the upper
-// board and the picture on the rail, goes back and enters again.
+// The demo game end to end: the runner on the real content with the demo script accepts the first
+// run's consent, enters the room from the first scene, puts the ball on the table, a cup in the
+// basket, the book on the upper board and the picture on the rail, goes back and enters again.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -38,7 +38,7 @@ const json* FindObject(const json& dump, const std::string& path)
 
 TEST(DemoGameTest, TheScriptedVisitIsSavedAndRebuilt)
 {
-    RegisterEngineComponents();
+    RegisterAllComponents();
     engine::Runner::SetSceneEntry(&Core::GameManager_2::EnterFirstScene);
     auto root = std::filesystem::temp_directory_path() / ("plimbo_demo_game_" + std::to_string(::getpid()));
     std::filesystem::remove_all(root);
@@ -55,6 +55,11 @@ TEST(DemoGameTest, TheScriptedVisitIsSavedAndRebuilt)
         std::ostringstream err;
         ASSERT_EQ(runner.RunHeadless(err), 0) << err.str();
     }
+
+    // The consent form came first: the terms were agreed to, with ads left not personalised.
+    json prefs = ReadJson(root / "data" / "preferences.json");
+    EXPECT_TRUE(prefs.contains("CONSENT_AGREEMENT"));
+    EXPECT_EQ(prefs["CONSENT_PERSONALIZED"], 0);
 
     // Leaving the room wrote its arrangement. What furniture holds is saved inside the furniture's
     // item: the ball where the finger put it, inside the table top's node of the table's item.
@@ -111,7 +116,7 @@ TEST(DemoGameTest, TheScriptedVisitIsSavedAndRebuilt)
 // be what the player sees and what is written on leaving, however the game was entered.
 TEST(DemoGameTest, EveryWayOfEnteringShowsTheSavedRoom)
 {
-    RegisterEngineComponents();
+    RegisterAllComponents();
     engine::Runner::SetSceneEntry(&Core::GameManager_2::EnterFirstScene);
     auto root = std::filesystem::temp_directory_path() / ("plimbo_demo_entry_" + std::to_string(::getpid()));
     std::string content = std::string(PLIMBO_SOURCE_DIR) + "/content";

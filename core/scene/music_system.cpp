@@ -1,4 +1,4 @@
-#include "core/framework/music_system.h"
+#include "core/scene/music_system.h"
 
 #include "engine/animation/animator.h"
 #include "engine/core/log.h"
