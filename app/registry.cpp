@@ -3,6 +3,7 @@
 
 #include "app/demo_draggable.h"
 #include "app/demo_scene_link.h"
+#include "characters/character/register_characters.h"
 #include "core/framework/register_navigation.h"
 #include "core/framework/register_storage.h"
 #include "core/register_core.h"
@@ -27,6 +28,7 @@ void RegisterEngineComponents()
     RegisterCoreComponents();
     RegisterStorageComponents();
     RegisterNavigationComponents();
+    RegisterCharacterComponents();
 
     // Demo content.
     ComponentRegistry::Register<DemoDraggable>("DemoDraggable");

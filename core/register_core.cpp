@@ -19,6 +19,7 @@
 #include "core/scene/io_simple.h"
 #include "core/scene/io_simple_tap.h"
 #include "core/scene/io_wrapper.h"
+#include "core/scene/rest_points.h"
 #include "core/scene/trash_system.h"
 #include "engine/core/registry.h"
 
@@ -53,4 +54,6 @@ void RegisterCoreComponents()
     ComponentRegistry::Register<IODelete>("IODelete");
     ComponentRegistry::Register<IOWrapper>("IOWrapper");
     ComponentRegistry::Register<ChildrenSerializer>("ChildrenSerializer");
+    ComponentRegistry::Register<Core::RestPoint>("RestPoint");
+    ComponentRegistry::Register<Core::SleepPoint>("SleepPoint");
 }
