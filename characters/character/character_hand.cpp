@@ -79,7 +79,10 @@ bool CharacterHand::OnHandleInteractee(IObject* interactee)
 {
     CharacterBehaviour* owner = Owner();
     engine::Collider2D* sense = owner ? owner->InteracteeCollider() : nullptr;
-    if (!interactee || (sense && !sense->enabled()) || child)
+    // NOTE: the object it holds is taken again: the host's release passes (a scene's load) offer
+    // every object to what it lies on, and refused, the object would be stopped by the character
+    // and slide out of the fist while still the hand's child.
+    if (!interactee || (sense && !sense->enabled()) || (child && child.Get() != interactee))
         return false;
 
     interactee->SetParent(this);
