@@ -6,6 +6,7 @@
 #include "engine/content/scene_file.h"
 #include "engine/core/log.h"
 #include "engine/core/registry.h"
+#include "engine/io/files.h"
 #include "engine/render/line_renderer.h"
 #include "engine/render/mesh.h"
 #include "engine/render/particle_system.h"
@@ -52,6 +53,30 @@ std::shared_ptr<Texture2D> ImageBeside(const fs::path& folder, const std::string
     return std::dynamic_pointer_cast<Texture2D>(Resources::LoadFrom(folder, name, typeid(Texture2D)));
 }
 
+// A picture drawn from a vector file. The engine decodes no SVG (the front-end rasterises it at its
+// own pixel size), so the sprite file gives that size as its "rect"; no texture stands behind it.
+std::shared_ptr<Asset> VectorImage(const fs::path& file, const std::string& image, const nlohmann::json& j, Vector2 pivot,
+                                   float ppu)
+{
+    const std::string name = file.generic_string();
+    std::string why;
+    std::optional<std::string> picture = Files::Inside(file.parent_path().string(), image, why);
+    std::error_code ec;
+    if (!picture || !fs::is_regular_file(*picture, ec)) {
+        Log::Warning(name + ": its image \"" + image + "\" cannot be used" + (why.empty() ? "" : ": " + why));
+        return nullptr;
+    }
+    Rect rect{0, 0, 0, 0};
+    FieldContext ctx;
+    if (!j.contains("rect") || !FieldTraits<Rect>::Read(j["rect"], rect, ctx) || !(rect.width > 0 && rect.height > 0)) {
+        Log::Warning(name + ": a vector image needs its pixel size as \"rect\"");
+        return nullptr;
+    }
+    auto sprite = Sprite::Create(nullptr, rect, pivot, ppu);
+    sprite->SetImagePath(fs::path(*picture).generic_string());
+    return sprite;
+}
+
 std::shared_ptr<Asset> LoadSpriteFile(const fs::path& file)
 {
     auto text = Text(file);
@@ -86,6 +111,8 @@ std::shared_ptr<Asset> LoadSpriteFile(const fs::path& file)
         read("size", size);
         return Sprite::CreateRectangle(size, color, pivot, ppu);
     }
+    if (fs::path(image).extension() == ".svg")
+        return VectorImage(file, image, *j, pivot, ppu);
     auto texture = ImageBeside(file.parent_path(), image);
     if (!texture) {
         Log::Warning(name + ": its image \"" + image + "\" cannot be used");

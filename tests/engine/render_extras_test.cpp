@@ -216,6 +216,27 @@ TEST_F(RenderExtrasTest, SpritesCutFromATextureWithAPivot)
     EXPECT_EQ(log.Lines().size(), 2u);
 }
 
+TEST_F(RenderExtrasTest, AVectorPictureIsASpriteOfTheSizeItsFileGives)
+{
+    content.Write("Resources/Art/Face.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="64" height="32"/>)");
+    content.Write("Resources/Art/Face.sprite", R"({"image": "Face.svg", "rect": [0, 0, 64, 32], "pixelsPerUnit": 64})");
+    content.Write("Resources/Art/NoSize.sprite", R"({"image": "Face.svg"})");
+    content.Write("Resources/Art/Gone.sprite", R"({"image": "Gone.svg", "rect": [0, 0, 8, 8]})");
+    content.Write("Resources/Art/Out.sprite", R"({"image": "../../Face.svg", "rect": [0, 0, 8, 8]})");
+
+    auto face = Resources::Load<Sprite>("Art/Face");
+    ASSERT_TRUE(face);
+    EXPECT_TRUE(face->hasImage());
+    EXPECT_FALSE(face->texture()) << "the front-end draws it from the file";
+    EXPECT_TRUE(face->imagePath().ends_with("Art/Face.svg")) << face->imagePath();
+    EXPECT_EQ(face->size(), Vector2(1, 0.5f));
+
+    LogCapture log;
+    for (const char* bad : {"Art/NoSize", "Art/Gone", "Art/Out"})
+        EXPECT_FALSE(Resources::Load<Sprite>(bad)) << bad;
+    EXPECT_EQ(log.Lines().size(), 3u);
+}
+
 TEST_F(RenderExtrasTest, RenderAssetsLoadFromFiles)
 {
     content.Write("Resources/Art/Dots.png", AsText(PNG_2X2));
