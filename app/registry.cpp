@@ -2,6 +2,7 @@
 #include "app/registry.h"
 
 #include "app/demo_draggable.h"
+#include "app/demo_lineup.h"
 #include "app/demo_scene_link.h"
 #include "characters/character/register_characters.h"
 #include "core/framework/register_navigation.h"
@@ -33,4 +34,5 @@ void RegisterEngineComponents()
     // Demo content.
     ComponentRegistry::Register<DemoDraggable>("DemoDraggable");
     ComponentRegistry::Register<DemoSceneLink>("DemoSceneLink");
+    ComponentRegistry::Register<DemoLineup>("DemoLineup");
 }
