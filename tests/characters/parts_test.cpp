@@ -2,7 +2,10 @@
 #include <filesystem>
 
 #include "character_support.h"
+#include "characters/character/palette_links.h"
 #include "core/framework/asset_loader.h"
+#include "core/framework/scene_builder.h"
+#include "engine/render/particle_system.h"
 #include "engine/content/resources.h"
 #include "engine/io/asset_bundle.h"
 #include "engine/io/files.h"
@@ -53,6 +56,8 @@ TEST_F(CharacterTest, AHandFollowsItsFistAndHoldsOneObjectAtATime)
     CharacterHand* hand = HandOf(*adult, false);
     engine::Transform* fist = adult->transform().Find(CharacterHand::RIGHT_FIST_PATH);
     ASSERT_EQ(hand->followHand.Get(), fist);
+    // Bound to its character, the hand clears its glove: the fist shows until the wear puts one on.
+    EXPECT_EQ(adult->transform().Find(CharacterHand::RIGHT_GLOVE_PATH)->object()->GetComponent<engine::SpriteRenderer>()->sprite, nullptr);
     fist->SetLocalPosition({2, 3.5f, -0.2f});
     fist->SetLocalRotation(engine::Quaternion::Euler(0, 0, 20));
     world.Step();
@@ -197,6 +202,50 @@ TEST_F(HandWithContent, ASavedHandHoldsItsToyAgainAtOnceUnderTheTemplatesName)
     EXPECT_EQ(HandOf(*adult, true)->Child(), nullptr);
     EXPECT_EQ(adult->partsData.Exists(), false) << "cleared once applied";
     EXPECT_EQ(adult->ToJSON()["parts"].ToString(), R"({"R_Hand":{"child":"room-ball"}})");
+}
+
+// The palette's animation selector, as the loader's palette offers it: a puff of particles.
+class PuffSource : public engine::Component, public IPoofEffectSource {
+public:
+    const engine::SceneObject* PoofEffect() const override { return puff.get(); }
+    std::unique_ptr<engine::SceneObject> puff;
+};
+
+TEST_F(CharacterTest, HidingOrShowingWhatAHandHoldsPuffsAtTheHandForASecondWhenThePaletteHasAPuff)
+{
+    BuildHost();
+    auto* adult = MakeCharacter("Adult", {0, -4, 0});
+    auto* rattle = Toy("Rattle", {8, -4, 0});
+    Attach();
+    Load();
+    Steps(2);
+    CharacterHand* hand = HandOf(*adult, true);
+    ASSERT_TRUE(hand->OnHandleInteractee(rattle));
+    auto puffs = [&] { return static_cast<int>(world.FindObjectsOfType<engine::ParticleSystem>().size()); };
+
+    hand->SetActiveChild(false); // no loader: no puff
+    EXPECT_EQ(puffs(), 0);
+    hand->SetActiveChild(true);
+
+    engine::SceneObject* loader = world.CreateObject("SceneBuilder");
+    auto* builder = loader->AddComponent<Core::Systems::SceneBuilder>();
+    auto* source = loader->AddComponent<PuffSource>();
+    source->puff = std::make_unique<engine::SceneObject>("Puff");
+    source->puff->AddComponent<engine::ParticleSystem>();
+    builder->characterPalette = source;
+    hand->SetActiveChild(false);
+    auto made = world.FindObjectsOfType<engine::ParticleSystem>();
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_TRUE(made[0]->isPlaying());
+    EXPECT_EQ(made[0]->transform().position(), hand->transform().position());
+    Steps(19);
+    EXPECT_EQ(puffs(), 1);
+    Steps(2);
+    EXPECT_EQ(puffs(), 0);
+    hand->SetActiveChild(true);
+    EXPECT_EQ(puffs(), 1) << "and again when it comes back";
+    EXPECT_EQ(hand->Child(), rattle);
+    world.DestroyImmediate(loader);
 }
 
 TEST_F(CharacterTest, TheMouthEatsOnlyEatablesAndNothingInBed)
