@@ -60,7 +60,7 @@ const std::filesystem::path CONTENT = std::filesystem::path(PLIMBO_SOURCE_DIR) /
 struct Room {
     Room()
     {
-        RegisterEngineComponents();
+        RegisterAllComponents();
         engine::Log::SetSink([](engine::LogLevel, std::string_view) {});
         engine::Resources::SetContentRoot(CONTENT);
         engine::Screen::SetSize(1920, 1080);

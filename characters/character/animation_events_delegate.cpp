@@ -29,7 +29,7 @@ void Deliver(const std::vector<Ref<SceneObject>>& objects, const std::string& me
         for (const auto& c : o->components())
             components.emplace_back(c.get());
         for (auto& c : components) {
-            if (!c || c->Life().destroyed || !c->HasMethod(message))
+            if (!c || c->isDestroyed() || !c->HasMethod(message))
                 continue;
             try {
                 c->CallMethod(message);
@@ -68,7 +68,7 @@ void AnimationEventsDelegate::SendEvent(const std::string& eventName)
         below.emplace_back(o);
         const auto& children = o->children();
         for (auto it = children.rbegin(); it != children.rend(); ++it)
-            if (!(*it)->IsDestroyed())
+            if (!(*it)->isDestroyed())
                 stack.push_back(it->get());
     }
     Deliver(below, PREFIX + eventName);

@@ -124,13 +124,13 @@ void CharacterHand::SetActiveChild(bool status)
         if (!hidden)
             return;
         StartCoroutine(PlayPoofEffect());
-        hidden->gameObject().SetActive(true);
+        hidden->object()->SetActive(true);
         hiddenChild = nullptr;
         OnHandleInteractee(hidden.Get());
     } else if (Ref<IObject> held = child; held && isActiveAndEnabled()) {
         StartCoroutine(PlayPoofEffect());
         hiddenChild = held;
-        held->gameObject().SetActive(false);
+        held->object()->SetActive(false);
         OnChildRemoved(held.Get());
     }
 }
@@ -178,14 +178,14 @@ void CharacterHand::FromJSON(JsonNode node)
     }
     SceneObject* made;
     // A customised guid comes back as a live instance made for this call: it is the new object.
-    if (source->IsLive()) {
+    if (source->isLive()) {
         made = source;
         made->transform().SetParent(&transform(), false);
     } else {
         made = engine::World::Current().Instantiate(*source, object());
     }
     // The instance keeps the template's name, as the arrangement's objects do.
-    std::string name = source->IsLive() ? made->name() : source->name();
+    std::string name = source->isLive() ? made->name() : source->name();
     if (name.size() > CLONE_SUFFIX.size() && name.ends_with(CLONE_SUFFIX))
         made->SetName(name.substr(0, name.size() - CLONE_SUFFIX.size()));
     else

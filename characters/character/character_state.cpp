@@ -145,7 +145,7 @@ void CharacterStateSleep::OnInit(IObject* owner, bool isPlaying)
     auto* box = GetComponent<engine::BoxCollider2D>();
     if (!box) {
         // Only its shape is used (copied onto the character's touch collider); it touches nothing.
-        box = gameObject().AddComponent<engine::BoxCollider2D>();
+        box = object()->AddComponent<engine::BoxCollider2D>();
         box->SetEnabled(false);
     }
     box->SetSize(SLEEP_SIZE);

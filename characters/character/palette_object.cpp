@@ -49,7 +49,7 @@ void PaletteObject::UnloadObject()
     if (IPaletteStoreLink* store = IPaletteStoreLink::Current())
         store->SaveCharacterState(this);
     // Deactivating takes it out of the host's registries already; a disabled component would not be.
-    gameObject().SetActive(false);
+    object()->SetActive(false);
     if (InteractiveSystem* host = iSystem.Get())
         host->UnRegisterIEntity(this);
     engine::World::Current().Destroy(object());

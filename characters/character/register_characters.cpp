@@ -7,15 +7,17 @@
 #include "characters/character/character_part.h"
 #include "characters/character/character_state.h"
 #include "characters/character/palette_object.h"
+#include "core/scene/interactive_system.h"
+#include "core/scene/iobject_registry.h"
 #include "engine/core/registry.h"
 
 void RegisterCharacterComponents()
 {
     using engine::ComponentRegistry;
-    ComponentRegistry::Register<PaletteObject>("PaletteObject");
-    ComponentRegistry::Register<CharacterBehaviour>("CharacterBehaviour");
-    ComponentRegistry::Register<BabyCharacterBehaviour>("BabyCharacterBehaviour");
-    ComponentRegistry::Register<NakedCharacterBehaviour>("NakedCharacterBehaviour");
+    IObjectRegistry::RegisterType<PaletteObject>("PaletteObject");
+    IObjectRegistry::RegisterType<CharacterBehaviour>("CharacterBehaviour");
+    IObjectRegistry::RegisterType<BabyCharacterBehaviour>("BabyCharacterBehaviour");
+    IObjectRegistry::RegisterType<NakedCharacterBehaviour>("NakedCharacterBehaviour");
     ComponentRegistry::Register<CharacterPart>("CharacterPart");
     ComponentRegistry::Register<CharacterHand>("CharacterHand");
     ComponentRegistry::Register<CharacterMouth>("CharacterMouth");

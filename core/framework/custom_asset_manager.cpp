@@ -1,5 +1,6 @@
 #include "core/framework/custom_asset_manager.h"
 
+#include "core/framework/single_instance.h"
 #include "core/framework/storage_manager.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
@@ -9,6 +10,7 @@ using engine::Log;
 using engine::SceneObject;
 
 engine::Ref<CustomAssetManager> CustomAssetManager::instance;
+SceneObject* (*CustomAssetManager::templateLookup)(const std::string&, ObjectPick) = nullptr;
 
 namespace {
 
@@ -24,11 +26,7 @@ ICustomizable* CustomizableOn(const SceneObject& object, ObjectPick pick)
 void CustomAssetManager::OnCreated()
 {
     // NOTE: identity, not presence: the registered manager must never take itself for a second one.
-    if (instance && instance.Get() != this) {
-        engine::World::Current().Destroy(object());
-        return;
-    }
-    instance = this;
+    Core::ClaimSingleInstance(instance, *this);
 }
 
 bool CustomAssetManager::SaveCustomizable(ICustomizable* customizable)
@@ -74,7 +72,7 @@ SceneObject* CustomAssetManager::MakeFromText(const std::string& customizedGuid,
         return nullptr;
     }
     const std::string prefabGuid = parsed.node["PrefabGuid"].AsString();
-    if (prefabGuid.empty() || !AssetLoader::instance)
+    if (prefabGuid.empty() || !templateLookup)
         return nullptr;
 
     if (!Resolving().insert(customizedGuid).second) {
@@ -83,7 +81,7 @@ SceneObject* CustomAssetManager::MakeFromText(const std::string& customizedGuid,
     }
     SceneObject* source = nullptr;
     try {
-        source = AssetLoader::instance->LoadObjectByGUID(prefabGuid, pick);
+        source = templateLookup(prefabGuid, pick);
     } catch (...) {
         Resolving().erase(customizedGuid);
         throw;
@@ -94,7 +92,7 @@ SceneObject* CustomAssetManager::MakeFromText(const std::string& customizedGuid,
 
     // A "PrefabGuid" that is itself a customised guid comes back as a fresh live instance made for
     // this load: it is the new instance. A table's template is copied.
-    const bool fresh = source->IsLive();
+    const bool fresh = source->isLive();
     if (!CustomizableOn(*source, pick)) {
         Log::Warning("CustomAssetManager: " + where + ": the template " + prefabGuid + " is not customisable");
         if (fresh)

@@ -6,7 +6,7 @@
 #include "core/framework/mv_json_helper.h"
 #include "core/framework/scene_builder.h"
 #include "core/framework/scene_links.h"
-#include "core/scene/interactive_system.h"
+#include "core/framework/single_instance.h"
 #include "engine/audio/audio.h"
 #include "engine/content/resources.h"
 #include "engine/core/asset.h"
@@ -16,6 +16,7 @@
 #include "engine/io/preferences.h"
 #include "engine/services/device.h"
 #include "engine/services/main_thread.h"
+#include "engine/ui/rect_transform.h"
 
 namespace Core {
 
@@ -50,17 +51,6 @@ std::string ActiveSceneName()
 
 } // namespace
 
-void GameManager_2::Describe(engine::Fields<GameManager_2>& f)
-{
-    f.Field("backButton", &GameManager_2::backButton);
-    f.Field("gameSceneData", &GameManager_2::gameSceneData);
-    f.Field("GlobalVolumeButtonON", &GameManager_2::GlobalVolumeButtonON);
-    f.Field("GlobalVolumeButtonOFF", &GameManager_2::GlobalVolumeButtonOFF);
-    f.Field("SoundPack", &GameManager_2::SoundPack);
-    f.Field("updatedRecttransform", &GameManager_2::updatedRecttransform);
-    f.Field("initialRectTransform", &GameManager_2::initialRectTransform);
-}
-
 GameManager_2* GameManager_2::Instance()
 {
     if (!instance) {
@@ -86,38 +76,27 @@ void GameManager_2::OnCreated()
 
 void GameManager_2::Init()
 {
-    engine::World& world = engine::World::Current();
-    if (instance && instance.Get() != this) {
-        world.Destroy(object());
+    if (!ClaimSingleInstance(instance, *this))
         return;
-    }
     // NOTE: its own scene, not the active one: a navigator placed in the first scene is created
     // before the engine makes that scene active, and back to "" would strand the player.
     std::string firstScene = object()->scene() ? object()->scene()->name() : ActiveSceneName();
-    world.DontDestroyOnLoad(object());
+    engine::World::Current().DontDestroyOnLoad(object());
     historyS.Clear();
     historyS.Push(firstScene, {});
-    instance = this;
 
     engine::Log::Info("instance.historyS.Count: " + std::to_string(historyS.Count()));
     ShowBackButton(historyS.Count() > 1);
 
     currentSceneData = {};
-    rectTransform = SoundPack;
-    // TODO(ui): the sound pack's anchored position once the engine has rect transforms.
-    initialRectTransfor2 = SoundPack ? engine::Vector2{SoundPack->transform().localPosition().x,
-                                                      SoundPack->transform().localPosition().y}
-                                     : engine::Vector2{};
+    rectTransform = SoundPack ? SoundPack->GetComponent<engine::RectTransform>() : nullptr;
+    initialRectTransfor2 = rectTransform ? rectTransform->anchoredPosition() : engine::Vector2{};
 
     engine::AudioListener::SetVolume(static_cast<float>(GlobalVolume()));
     ToggleSoundButton();
 }
 
-void GameManager_2::OnDestroyed()
-{
-    if (instance.Get() == this)
-        instance.Reset();
-}
+void GameManager_2::OnDestroyed() { ReleaseSingleInstance(instance, *this); }
 
 void GameManager_2::OnFrame()
 {
@@ -195,7 +174,7 @@ void GameManager_2::EnterFirstScene(const std::string& sceneName, const std::str
         using Systems::SceneBuilder;
         if (auto t = engine::Resources::Load<engine::Template>(SceneBuilder::TEMPLATE_PATH))
             if (engine::SceneObject* o = world.Instantiate(*t))
-                o->SetName(t->Root().name());
+                o->SetName(t->root().name());
         if (!SceneBuilder::Instance()) {
             engine::Log::Error(std::string(SceneBuilder::TEMPLATE_PATH) +
                                " gave no scene loader; one that opens no asset bundles is made");
@@ -214,7 +193,7 @@ void GameManager_2::EnterFirstScene(const std::string& sceneName, const std::str
 void GameManager_2::OnBack()
 {
     engine::World& world = engine::World::Current();
-    if (InteractiveSystem* host = world.FindObjectOfType<InteractiveSystem>(); host && host->OnBackButton())
+    if (ISceneHost* host = world.FindObjectOfType<ISceneHost>(); host && host->OnBackButton())
         return;
     if (historyS.Count() > 1) {
         if (IdleLoader()) {
@@ -293,8 +272,9 @@ void GameManager_2::UpdateSoundPackPosition()
 {
     if (!rectTransform)
         return;
-    soundPackAnchor = {1, 1};
-    soundPackPosition = historyS.Count() < 2 ? initialRectTransfor2 : DEEP_SOUND_PACK_POSITION;
+    rectTransform->SetAnchorMin({1, 1});
+    rectTransform->SetAnchorMax({1, 1});
+    rectTransform->SetAnchoredPosition(historyS.Count() < 2 ? initialRectTransfor2 : DEEP_SOUND_PACK_POSITION);
 }
 
 void GM_Delegate::Play() { GameManager_2::LoadScene("SelectionScreen", {}); }

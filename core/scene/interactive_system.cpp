@@ -9,6 +9,7 @@
 #include "core/framework/asset_loader.h"
 #include "core/framework/extensions.h"
 #include "core/framework/game_manager_2.h"
+#include "core/framework/scene_links.h"
 #include "core/framework/sound_manager.h"
 #include "core/framework/storage_manager.h"
 #include "core/scene/character_links.h"
@@ -21,12 +22,31 @@
 #include "core/scene/trash_system.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
+#include "engine/core/tree_walk.h"
 #include "engine/core/world.h"
 #include "engine/physics/physics.h"
 #include "engine/render/camera.h"
 #include "engine/render/sprite_renderer.h"
 
-using namespace engine;
+using engine::BoxCollider2D;
+using engine::Collider2D;
+using engine::Fields;
+using engine::Inactive;
+using engine::JsonNode;
+using engine::JsonParseResult;
+using engine::Log;
+using engine::NextFrame;
+using engine::PointerEventData;
+using engine::Quaternion;
+using engine::Ref;
+using engine::Routine;
+using engine::SceneObject;
+using engine::Screen;
+using engine::SpriteRenderer;
+using engine::Transform;
+using engine::Vector3;
+using engine::World;
+
 using Library::Extensions::TransformExtension;
 
 namespace {
@@ -50,16 +70,6 @@ std::string Trim(std::string s)
 InteractiveSystem::InteractiveSystem() = default;
 InteractiveSystem::~InteractiveSystem() = default;
 
-void InteractiveSystem::Describe(Fields<InteractiveSystem>& f)
-{
-    f.Field("mainGround", &InteractiveSystem::mainGround);
-    f.Field("scrollingListner", &InteractiveSystem::scrollingListner);
-    f.Field("multilevelCameraTracks", &InteractiveSystem::multilevelCameraTracks);
-    f.Field("Audio", &InteractiveSystem::audio);
-    f.Field("ComboSystem", &InteractiveSystem::comboSystem);
-    f.Field("creator", &InteractiveSystem::creator);
-}
-
 std::string InteractiveSystem::SceneName() const
 {
     return object() && object()->scene() ? object()->scene()->name() : std::string("?");
@@ -69,21 +79,19 @@ std::string InteractiveSystem::SceneName() const
 
 void InteractiveSystem::OnCreated()
 {
-    // 1. The "Scene" child shows only when a configuration asks for it.
+    // The "Scene" child shows only when a configuration asks for it.
     if (Transform* sceneChild = TransformExtension::FindChildIncludingInactive(transform(), "Scene"))
         sceneChild->object()->SetActive(false);
 
-    // 2.
     isInitialized = false;
     camera = GetComponentInChildren<engine::Camera>(Inactive::Include);
     if (!camera)
         Log::Error("Scene '" + SceneName() + "': InteractiveSystem '" + object()->name() +
                    "' has no camera below it; the camera does not move and touches are read in screen units");
 
-    // 3. The registries exist from construction; an entity that registered before this set-up (one
+    // The registries exist from construction; an entity that registered before this set-up (one
     // that holds a reference to this host and was enabled first) keeps its place.
 
-    // 4.
     if (camera) {
         float h = 2 * camera->orthographicSize;
         float aspect = Screen::height() > 0 ? static_cast<float>(Screen::width()) / static_cast<float>(Screen::height()) : 1.f;
@@ -91,12 +99,11 @@ void InteractiveSystem::OnCreated()
         cameraPosition = camera->transform().localPosition();
     }
 
-    // 5.
     if (multilevelCameraTracks.empty())
         multilevelCameraTracks.push_back(cameraPosition.y);
     std::sort(multilevelCameraTracks.begin(), multilevelCameraTracks.end());
 
-    // 6. Sound player, under the camera (under the host when there is none).
+    // Sound player, under the camera (under the host when there is none).
     if (!audio) {
         Transform& holder = camera ? camera->transform() : transform();
         Core::Systems::SoundManager* sound = nullptr;
@@ -107,7 +114,7 @@ void InteractiveSystem::OnCreated()
     if (audio)
         audio->Init();
 
-    // 7. Combination list.
+    // Combination list.
     if (!comboSystem) {
         IComboSystem* combos = nullptr;
         TransformExtension::FetchComponentInChild(transform(), "ComboSystem", combos);
@@ -116,7 +123,7 @@ void InteractiveSystem::OnCreated()
     if (comboSystem)
         comboSystem->Init();
 
-    // 8. Depth sorting against the main ground.
+    // Depth sorting against the main ground.
     if (mainGround) {
         mainGround->SetISystem();
         // A ground that holds this host from the scene already is left alone by SetISystem, and
@@ -130,7 +137,7 @@ void InteractiveSystem::OnCreated()
                    "' has no main ground (mainGround); objects that nothing takes stay where they are released");
     }
 
-    // 9. Scroller. Giving it this host registers and initialises it.
+    // Scroller. Giving it this host registers and initialises it.
     if (!scrollingListner) {
         SceneObject* o = World::Current().CreateObject("ScrollingObject", object());
         o->transform().SetLocalPosition({0, 0, 100});
@@ -143,13 +150,13 @@ void InteractiveSystem::OnCreated()
         // each frame would follow its unset position. It gets this host now, as a made one does
         // (before its own creation hook when it comes later in the file: its box is made here).
         if (!scrollingListner->GetComponent<BoxCollider2D>())
-            scrollingListner->gameObject().AddComponent<BoxCollider2D>();
+            scrollingListner->object()->AddComponent<BoxCollider2D>();
         scrollingListner->SetISystem(this);
         if (scrollingListner->GetISystem() == this)
             RegisterIEntity(scrollingListner.Get());
     }
 
-    // 10. Trash.
+    // Trash.
     {
         SceneObject* o = World::Current().CreateObject("Trash", object());
         TrashSystem* t = o->AddComponent<TrashSystem>();
@@ -157,31 +164,28 @@ void InteractiveSystem::OnCreated()
         t->SetISystem(this);
     }
 
-    // 11. Objects registered so far (those holding this host already) settle.
+    // Objects registered so far (those holding this host already) settle.
     StartCoroutine(ReleaseAll());
 
-    // 12.
     iInputSystem = std::make_unique<IInputSystem>(*this);
 
-    // 13. TODO(rate-us timer): a LovingTheGame instance is given this host here once it exists.
+    // The rate-us timer waits for this host's fingers before it prompts.
+    if (RateUsTimerLink* timer = RateUsTimerLink::Current())
+        timer->SetInteractiveSystem(this);
     isInitialized = true;
 }
 
 void InteractiveSystem::SortOnInitialize()
 {
     // Depth first in hierarchy order, inactive included, the host's own object first.
-    std::vector<SceneObject*> stack{object()};
     std::vector<SceneObject*> tagged;
-    while (!stack.empty()) {
-        SceneObject* o = stack.back();
-        stack.pop_back();
-        if (o->CompareTag("SortOnInitialize"))
-            tagged.push_back(o);
-        const auto& children = o->children();
-        for (auto it = children.rbegin(); it != children.rend(); ++it)
-            if (!(*it)->IsDestroyed())
-                stack.push_back(it->get());
-    }
+    engine::WalkTree(*object(), [&](engine::SceneObject& o) {
+        if (o.isDestroyed())
+            return engine::WalkStep::Over;
+        if (o.CompareTag("SortOnInitialize"))
+            tagged.push_back(&o);
+        return engine::WalkStep::Into;
+    });
     for (SceneObject* o : tagged) {
         float bottom;
         if (auto* box = o->GetComponent<BoxCollider2D>())
@@ -237,7 +241,7 @@ Routine InteractiveSystem::HandOver()
     for (IEntity* e : GetComponentsInChildren<IEntity>(Inactive::Exclude))
         entities.emplace_back(e);
     for (auto& r : entities)
-        if (IEntity* e = r.Get(); e && !e->object()->DestroyQueued() && e->isActiveAndEnabled())
+        if (IEntity* e = r.Get(); e && !e->object()->isDestroyQueued() && e->isActiveAndEnabled())
             e->SetISystem(this);
     co_return;
 }
@@ -256,7 +260,7 @@ Routine InteractiveSystem::ReleaseAll()
         IObject* o = r.Get();
         // NOTE: an earlier release may have destroyed, trashed or combined this one away (one that
         // disposed of itself stays active), and a finger may have taken it; such objects stay as they are.
-        if (!o || o->object()->DestroyQueued() || !o->isActiveAndEnabled() || o->IsSelected() ||
+        if (!o || o->object()->isDestroyQueued() || !o->isActiveAndEnabled() || o->IsSelected() ||
             (trash && trash->DumpedSince(dumps, o)))
             continue;
         auto it = iObjects.find(o->GetTouchableInstanceID());
@@ -329,7 +333,7 @@ std::vector<IObject*> InteractiveSystem::GetImmediateIObjects(Transform& parent)
     out.reserve(children.size());
     for (const auto& child : children) {
         // An object on its way out this frame (eaten, combined away) is no longer part of the scene.
-        if (child->IsDestroyed() || child->DestroyQueued())
+        if (child->isDestroyed() || child->isDestroyQueued())
             continue;
         IObject* o = child->GetComponent<IObject>();
         if (o && o->isActiveAndEnabled())
@@ -429,7 +433,7 @@ IObject* InteractiveSystem::GenerateIObject(JsonNode item)
     SavedPlace(item, source->transform(), position, rotation);
     SceneObject* made;
     // A customised guid comes back as a live instance made for this call: it is the new object.
-    if (source->IsLive()) {
+    if (source->isLive()) {
         made = source;
         made->transform().SetParent(&transform(), true);
         made->transform().SetPosition(position);
@@ -524,7 +528,7 @@ Routine InteractiveSystem::LoadAll()
     for (auto& r : loaded) {
         IObject* o = r.Get();
         // NOTE: an earlier release or a finger may have taken, dumped or destroyed it meanwhile.
-        if (!o || o->object()->DestroyQueued() || !o->isActiveAndEnabled() || o->IsSelected() ||
+        if (!o || o->object()->isDestroyQueued() || !o->isActiveAndEnabled() || o->IsSelected() ||
             (trash && trash->DumpedSince(dumps, o)))
             continue;
         o->OnReleased();
@@ -610,6 +614,8 @@ void InteractiveSystem::UnRegisterIObject(IObject* object)
         iObjects.erase(it);
 }
 
+void InteractiveSystem::OnObjectHeld(IObject& object) { iObjects.MarkHeld(object.GetTouchableInstanceID(), &object); }
+
 void InteractiveSystem::RegisterTouchCollider(Collider2D* collider, IObject* object)
 {
     if (collider && object)
@@ -640,32 +646,12 @@ bool InteractiveSystem::IsRegistered(const IEntity* entity) const
 
 // ---------------------------------------------------------------- frame
 
-bool InteractiveSystem::WalkRegisteredObjects(std::vector<Ref<IObject>>& snapshot, bool (*fn)(IObject&))
-{
-    snapshot.clear();
-    for (auto& [key, o] : iObjects)
-        snapshot.push_back(o);
-    bool stopped = false;
-    for (auto& r : snapshot) {
-        IObject* o = r.Get();
-        if (!o)
-            continue;
-        auto it = iObjects.find(o->GetTouchableInstanceID());
-        if (it == iObjects.end() || it->second.Get() != o)
-            continue;
-        if (fn(*o)) {
-            stopped = true;
-            break;
-        }
-    }
-    snapshot.clear();
-    return stopped;
-}
-
 void InteractiveSystem::OnFrame()
 {
-    // IUpdate may register, unregister (dump) or destroy objects.
-    WalkRegisteredObjects(frameSnapshot, [](IObject& o) {
+    // IUpdate may register, unregister (dump) or destroy objects; the registry's walk keeps to the
+    // objects registered when it began, and passes over resting objects whose IUpdate is the
+    // default one (it acts only while held), so a frame costs what moves in it, not the room.
+    iObjects.WalkActing([](IObject& o) {
         o.IUpdate();
         return false;
     });
@@ -684,8 +670,7 @@ void InteractiveSystem::OnFrame()
 bool InteractiveSystem::OnBackButton()
 {
     // An answer may dump or destroy other objects.
-    std::vector<Ref<IObject>> objects;
-    return WalkRegisteredObjects(objects, [](IObject& o) { return o.OnBackButton(); });
+    return iObjects.Walk([](IObject& o) { return o.OnBackButton(); });
 }
 
 // ---------------------------------------------------------------- pointers

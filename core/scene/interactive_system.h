@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/framework/scene_links.h"
+#include "core/scene/iobject_registry.h"
 #include "core/scene/system_handlers.h"
 #include "engine/core/component.h"
 #include "engine/core/fields.h"
@@ -35,7 +37,7 @@ class IInputSystem;
 // initialises each once, runs the draggable objects' per-frame work, hands the engine's pointer
 // events for its collider (and every collider below it) to its touch dispatcher, answers the back
 // button, and holds the trash, the sound player, the combination list and the mode handler.
-class InteractiveSystem : public engine::Component,
+class InteractiveSystem : public ISceneHost,
                           public engine::PointerDownHandler,
                           public engine::PointerDragHandler,
                           public engine::PointerUpHandler {
@@ -45,23 +47,36 @@ public:
 
     InteractiveSystem();
     ~InteractiveSystem() override;
-    static void Describe(engine::Fields<InteractiveSystem>& f);
+    // NOTE: the unit that registers the host, or a subclass, includes ie_main_ground.h,
+    // io_scrolling_object.h, icombo_system.h and sound_manager.h: reading a reference needs the
+    // whole type, and this header declares them only.
+    template <class T>
+    static void Describe(engine::Fields<T>& f)
+    {
+        f.Field("mainGround", &InteractiveSystem::mainGround);
+        f.Field("scrollingListner", &InteractiveSystem::scrollingListner);
+        f.Field("multilevelCameraTracks", &InteractiveSystem::multilevelCameraTracks);
+        f.Field("Audio", &InteractiveSystem::audio);
+        f.Field("ComboSystem", &InteractiveSystem::comboSystem);
+        f.Field("creator", &InteractiveSystem::creator);
+    }
 
     // ---- virtual operations, after the pointer handlers, in slot order
     // Set-up: the "Scene" child hidden, camera, sound, combinations, depth sorting, scroller, trash,
     // the release of what registered so far, the dispatcher.
     void OnCreated() override;
     // Awaited by the scene loader: configuration, mode handler, hand-over, release, arrangement.
-    virtual engine::Routine OnSceneLoaded(engine::JsonNode config);
-    virtual void OnSceneUnload();
+    engine::Routine OnSceneLoaded(engine::JsonNode config) override;
+    void OnSceneUnload() override;
     virtual void RegisterTouchCollider(engine::Collider2D* collider, IObject* object);
-    // Each frame: the objects (in id order, over a snapshot), the scroller, the camera.
+    // Each frame: the objects (in id order, as registered when the walk began), the scroller, the
+    // camera.
     void OnFrame() override;
     virtual IObject* OnPointerDown(engine::PointerEventData& e);
     virtual IObject* OnDrag(engine::PointerEventData& e);
     virtual IObject* OnPointerUp(engine::PointerEventData& e);
     // True when a registered object consumed the press.
-    virtual bool OnBackButton();
+    bool OnBackButton() override;
 
     // ---- registries
     void RegisterIEntity(IEntity* entity);
@@ -69,6 +84,8 @@ public:
     void UnRegisterIEntity(IEntity* entity);
     void RegisterIObject(IObject* object);
     void UnRegisterIObject(IObject* object);
+    // A registered object was just taken by a pointer: the frame walk visits it while it is held.
+    void OnObjectHeld(IObject& object);
     void UnRegisterTouchCollider(engine::Collider2D* collider);
     void UnRegisterTouchCollider(int colliderInstanceId);
     IEntity* GetIEntityByInstanceId(int instanceId) const;
@@ -77,7 +94,7 @@ public:
     using EntityMap = std::map<int, engine::Ref<IEntity>>;
     using ObjectMap = std::map<int, engine::Ref<IObject>>;
     const EntityMap& InitializedEntities() const { return initializedEntities; }
-    const ObjectMap& IObjects() const { return iObjects; }
+    const IObjectRegistry& IObjects() const { return iObjects; }
     const EntityMap& IEntities() const { return iEntities; }
     const ObjectMap& TouchColliders() const { return touchColliders; }
 
@@ -123,6 +140,8 @@ public:
     IComboSystem* ComboSystem() const;
     bool IsInitialized() const { return isInitialized; }
     ISystemHander* iSystemHander() const { return handler; }
+    GameSystemHandler* PlayModeHandler() override { return handler == &gameplay ? &gameplay : nullptr; }
+    CreatorSystemHandler* CreateModeHandler() override { return handler == &creator ? &creator : nullptr; }
     IInputSystem* InputSystem() const { return iInputSystem.get(); }
 
     // Engine pointer events, passed on unchanged.
@@ -153,7 +172,7 @@ protected:
     void SortOnInitialize();
 
     EntityMap initializedEntities;
-    ObjectMap iObjects;
+    IObjectRegistry iObjects;
     EntityMap iEntities;
     ObjectMap touchColliders;
     std::unique_ptr<IInputSystem> iInputSystem;
@@ -177,11 +196,4 @@ private:
     std::vector<engine::JsonNode> unbuiltItems;
     std::string unbuiltFile; // the arrangement file they belong to
     bool templateMissing = false; // the last GenerateIObject found no template for its guid
-    // Reused every frame so the per-frame walk allocates nothing once it has grown.
-    std::vector<engine::Ref<IObject>> frameSnapshot;
-
-    // Calls `fn` on each registered object in registry order over a snapshot taken into `snapshot`,
-    // skipping objects taken out of the registry since; stops at the first `fn` that answers true and
-    // answers whether one did.
-    bool WalkRegisteredObjects(std::vector<engine::Ref<IObject>>& snapshot, bool (*fn)(IObject&));
 };

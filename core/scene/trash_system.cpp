@@ -13,7 +13,7 @@ void TrashSystem::Dump(IObject* object)
         return;
     object->SetParent(this);
     // Deactivating unregisters it from the host.
-    object->gameObject().SetActive(false);
+    object->object()->SetActive(false);
     list.emplace_back(object);
 }
 

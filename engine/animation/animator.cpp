@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/animation/playable_director.h"
+#include "engine/core/access.h"
 #include "engine/core/log.h"
 #include "engine/core/registry.h"
 #include "engine/core/scene_object.h"
@@ -35,6 +36,15 @@ float ReadNumber(const json& j, const char* key, float fallback)
             return f;
     }
     return fallback;
+}
+
+// As ReadNumber, clamped to the int range the way field tables clamp: a damaged file may hold 1e300
+// (or "1e999") where an int belongs, and converting that unclamped is undefined behaviour.
+int ReadInt(const json& j, const char* key, int fallback)
+{
+    if (j.is_object() && j.contains(key) && j[key].is_number())
+        return ClampedNumber<int>(j[key]);
+    return ClampedNumber<int>(json(ReadNumber(j, key, static_cast<float>(fallback))));
 }
 
 bool ReadFlag(const json& j, const char* key, bool fallback)
@@ -145,7 +155,7 @@ std::shared_ptr<AnimatorController> AnimatorController::FromJson(std::string_vie
         if (c->FindParameter(p.name) >= 0)
             continue; // the first of a name wins, as a lookup by name would see
         p.defaultBool = p.type == AnimatorParameterType::Bool && ReadFlag(pj, "default", false);
-        p.defaultInt = static_cast<int>(ReadNumber(pj, "default", 0));
+        p.defaultInt = ReadInt(pj, "default", 0);
         p.defaultFloat = ReadNumber(pj, "default", 0);
         c->parameterList.push_back(std::move(p));
     }
@@ -180,7 +190,7 @@ std::shared_ptr<AnimatorController> AnimatorController::FromJson(std::string_vie
                 if (ej.contains("string") && ej["string"].is_string())
                     e.argument = ej["string"].get<std::string>();
                 else if (ej.contains("int") && ej["int"].is_number())
-                    e.argument = static_cast<int>(ej["int"].get<double>());
+                    e.argument = ClampedNumber<int>(ej["int"]);
                 else if (ej.contains("float") && ej["float"].is_number())
                     e.argument = ej["float"].get<float>();
                 s.events.push_back(std::move(e));
@@ -204,7 +214,7 @@ std::shared_ptr<AnimatorController> AnimatorController::FromJson(std::string_vie
 
     for (const json& tj : ReadArray(root, "transitions")) {
         AnimatorTransition t;
-        t.layer = static_cast<int>(ReadNumber(tj, "layer", 0));
+        t.layer = ReadInt(tj, "layer", 0);
         std::string from = ReadText(tj, "from");
         std::string to = ReadText(tj, "to");
         const std::string what = prefix + "transition \"" + (from.empty() ? "any" : from) + "\" -> \"" + to + "\": ";
@@ -269,8 +279,6 @@ struct Animator::Walk {
                a->playback[static_cast<size_t>(layer)].generation != generation;
     }
 };
-
-void Animator::Describe(Fields<Animator>& f) { f.Field("controller", &Animator::controllerAsset); }
 
 void Animator::RegisterBehaviour(std::string name, BehaviourFactory factory)
 {
@@ -589,7 +597,7 @@ bool Animator::RunEnterExit(Walk& walk)
             StateBehaviour* b = list[i].get();
             auto fn = [&] { enter ? b->OnStateEnter(*this, name, walk.layer) : b->OnStateExit(*this, name, walk.layer); };
             if (auto* w = World::TryCurrent())
-                w->Guard(*this, enter ? "OnStateEnter" : "OnStateExit", fn);
+                WorldAccess::Guard(*w, *this, enter ? "OnStateEnter" : "OnStateExit", fn);
             else
                 fn();
             if (!walk.self || walk.self->buildCount != walk.build)
@@ -666,7 +674,7 @@ bool Animator::FireEvents(Walk& walk, const AnimatorState& s, float from, float 
             break;
         if (e.time < from || (e.time == from && !inclusive))
             continue;
-        SceneObject& o = gameObject();
+        SceneObject& o = *object();
         if (!o.SendMessage(e.function, e.argument)) {
             if (std::find(reportedEvents.begin(), reportedEvents.end(), e.function) == reportedEvents.end()) {
                 reportedEvents.push_back(e.function);

@@ -33,14 +33,6 @@ std::shared_ptr<TimelineAsset> TimelineAsset::WithDuration(std::string name, flo
     return t;
 }
 
-void PlayableDirector::Describe(Fields<PlayableDirector>& f)
-{
-    f.Field("playableAsset", &PlayableDirector::asset);
-    f.Field("duration", &PlayableDirector::durationSeconds);
-    f.Field("wrapMode", &PlayableDirector::wrap);
-    f.Field("playOnAwake", &PlayableDirector::playOnEnable);
-}
-
 void PlayableDirector::SetPlayableAsset(std::shared_ptr<TimelineAsset> a)
 {
     asset = std::move(a);
@@ -108,7 +100,7 @@ void PlayableDirector::OnFrame()
 bool FieldTraits<DirectorWrapMode>::Read(const nlohmann::json& j, DirectorWrapMode& v, const FieldContext&)
 {
     if (j.is_number()) {
-        int n = static_cast<int>(j.get<double>());
+        int n = ClampedNumber<int>(j);
         if (n < 0 || n > 2)
             return false;
         v = static_cast<DirectorWrapMode>(n);

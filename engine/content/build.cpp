@@ -2,8 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/content/asset_bundle.h"
 #include "engine/core/log.h"
-#include "engine/io/asset_bundle.h"
 
 namespace engine {
 

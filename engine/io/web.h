@@ -103,10 +103,10 @@ public:
     // Advances every transfer, updates progress and completes the finished ones. Never blocks, and
     // takes in at most about POLL_BODY_BYTES of body.
     void Poll();
-    int ActiveCount() const { return static_cast<int>(active.size()); }
+    int activeCount() const { return static_cast<int>(active.size()); }
 
     void SetTimeout(float seconds);
-    float Timeout() const { return timeoutSeconds; }
+    float timeout() const { return timeoutSeconds; }
     // Capped by the request's own timeout.
     void SetConnectTimeout(float seconds);
     // The cap of requests that name none: a body larger than this fails the request instead of

@@ -12,6 +12,7 @@
 #include "characters/character/character_hand.h"
 #include "characters/character/character_mouth.h"
 #include "characters/character/character_state.h"
+#include "characters/character/register_characters.h"
 #include "core/scene/character_links.h"
 #include "core/scene/rest_points.h"
 #include "core/scene_support.h"
@@ -105,6 +106,7 @@ protected:
 
     CharacterTest()
     {
+        RegisterCharacterComponents();
         engine::ComponentRegistry::Register<Receiver>("Receiver");
         engine::ComponentRegistry::Register<Snack>("Snack");
         controller = engine::AnimatorController::FromJson(CONTROLLER, "Character.controller");

@@ -219,11 +219,11 @@ TEST_F(CharacterTest, ASpecialAnimationHidesWhatTheHandsHoldUntilIdleOrASeatBrin
     CharacterHand* hand = HandOf(*adult, true);
     ASSERT_TRUE(hand->OnHandleInteractee(rattle));
     auto shown = [&] {
-        return hand->Child() == rattle && !hand->HiddenChild() && rattle->gameObject().activeSelf() && hand->MainCollider()->enabled() &&
+        return hand->Child() == rattle && !hand->HiddenChild() && rattle->object()->activeSelf() && hand->MainCollider()->enabled() &&
                host->IsRegistered(rattle);
     };
     auto hidden = [&] {
-        return !hand->Child() && hand->HiddenChild() == rattle && !rattle->gameObject().activeSelf() && !hand->MainCollider()->enabled() &&
+        return !hand->Child() && hand->HiddenChild() == rattle && !rattle->object()->activeSelf() && !hand->MainCollider()->enabled() &&
                !host->IsRegistered(rattle);
     };
 

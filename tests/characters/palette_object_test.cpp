@@ -19,7 +19,7 @@ public:
     void SaveCharacterState(IObject* paletteObject) override
     {
         saved.push_back(paletteObject->ToJSON());
-        activeWhenSaved = paletteObject->gameObject().activeSelf();
+        activeWhenSaved = paletteObject->object()->activeSelf();
     }
     std::vector<JsonNode> saved;
     bool activeWhenSaved = false;
@@ -233,7 +233,7 @@ TEST_F(CharacterTest, AnimationEventsGoUpOrDownAsNamedMessagesAndAThrowingReceiv
     BuildHost();
     auto* adult = MakeCharacter("Adult", {0, -4, 0});
     engine::SceneObject* rig = adult->transform().Find("Rig")->object();
-    adult->gameObject().AddComponent<EventEar>();
+    adult->object()->AddComponent<EventEar>();
     rig->AddComponent<EventEar>()->throws = true;
     Child(rig, "Below", {0, 0, 0})->AddComponent<EventEar>();
     Attach();
@@ -315,8 +315,8 @@ TEST_F(CharacterTest, ACharacterRegisteredAgainAsleepForgetsItsBed)
     ASSERT_EQ(StateOf(*adult), "Sleep");
     ASSERT_EQ(adult->currentBed(), bed);
 
-    adult->gameObject().SetActive(false);
-    adult->gameObject().SetActive(true);
+    adult->object()->SetActive(false);
+    adult->object()->SetActive(true);
     ASSERT_TRUE(host->IsRegistered(adult));
     EXPECT_EQ(StateOf(*adult), "Stand");
     EXPECT_EQ(adult->currentBed(), nullptr);

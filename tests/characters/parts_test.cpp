@@ -7,7 +7,7 @@
 #include "core/framework/scene_builder.h"
 #include "engine/render/particle_system.h"
 #include "engine/content/resources.h"
-#include "engine/io/asset_bundle.h"
+#include "engine/content/asset_bundle.h"
 #include "engine/io/files.h"
 
 using chartest::CharacterTest;
@@ -88,7 +88,7 @@ TEST_F(CharacterTest, AHeldObjectRestsOnItsRestPointTurnedAgainstTheHandsSide)
         BuildHost();
         auto* adult = MakeCharacter("Adult", {0, -4, 0});
         auto* cup = Toy("Cup", {8, -4, 0});
-        auto* rest = cup->gameObject().AddComponent<Core::RestPoint>();
+        auto* rest = cup->object()->AddComponent<Core::RestPoint>();
         rest->restPoint = {0.5f, 0.25f};
         rest->rotationInDegrees = 30;
         auto* plain = Toy("Ball", {12, -4, 0});
@@ -278,7 +278,7 @@ TEST_F(CharacterTest, TheMouthEatsOnlyEatablesAndNothingInBed)
     EXPECT_EQ(OneShots(), std::vector<std::string>{CharacterMouth::DefaultEatingSound});
     EXPECT_EQ(host->Trash()->list.size(), 1u);
     EXPECT_EQ(host->Trash()->list[0].Get(), apple);
-    EXPECT_FALSE(apple->gameObject().activeSelf());
+    EXPECT_FALSE(apple->object()->activeSelf());
     EXPECT_TRUE(chewing->activeSelf());
     Steps(19); // 0.95 s
     EXPECT_TRUE(chewing->activeSelf());

@@ -13,9 +13,9 @@
 #include "core/framework/scene_links.h"
 #include "core/framework/storage_manager.h"
 #include "core/scene/io_wrapper.h"
+#include "engine/content/asset_bundle.h"
 #include "engine/content/scene_file.h"
 #include "engine/core/time.h"
-#include "engine/io/asset_bundle.h"
 #include "engine/io/files.h"
 
 using namespace engine;
@@ -594,7 +594,7 @@ TEST_F(ArrangementTest, TheStripIsASceneSettingOfTheHost)
         "children": [{"id": 3, "name": "Strip", "components": [{"type": "IOWrapper", "id": 4}]}]}})",
                                          "room.json", &error);
     ASSERT_TRUE(room) << error.message;
-    auto* copy = room->Root().GetComponent<InteractiveSystem>();
+    auto* copy = room->root().GetComponent<InteractiveSystem>();
     ASSERT_NE(copy->creator.palette.Get(), nullptr);
     EXPECT_EQ(copy->creator.palette->object()->name(), "Strip");
     // A copy of the host points to its own strip.

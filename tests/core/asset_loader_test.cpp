@@ -8,9 +8,9 @@
 #include "core/framework/customizable.h"
 #include "core/framework/register_storage.h"
 #include "core/framework/storage_manager.h"
+#include "engine/content/asset_bundle.h"
 #include "engine/core/log.h"
 #include "engine/core/registry.h"
-#include "engine/io/asset_bundle.h"
 #include "engine/io/json.h"
 #include "storage_fixture.h"
 
@@ -27,7 +27,8 @@ public:
     std::string look = "plain";
     std::string customizedGuid;
     std::string prefabGuid = "g-doll";
-    static void Describe(engine::Fields<Doll>& f)
+    template <class T>
+    static void Describe(engine::Fields<T>& f)
     {
         f.Field("look", &Doll::look);
         f.Field("customizedGuid", &Doll::customizedGuid);
@@ -165,7 +166,7 @@ TEST_F(Assets, GuidsResolveThroughTheTablesInBundleOrderAndTheFirstPathOfADuplic
 
     Ref<Doll> doll = loader->LoadAssetByGUID<Doll>("g-doll");
     ASSERT_TRUE(doll);
-    EXPECT_FALSE(doll->gameObject().IsLive()); // the template itself, not an instance
+    EXPECT_FALSE(doll->object()->isLive()); // the template itself, not an instance
     // Released with the unused assets, the answer reads as null instead of dangling.
     engine::Resources::UnloadUnusedAssets();
     EXPECT_FALSE(doll);
@@ -182,7 +183,7 @@ TEST_F(Assets, NoneOrAnEmptyGuidGivesTheFallbackWithoutALookup)
     LogCapture log;
     for (const char* guid : {"none", ""})
         EXPECT_EQ(loader->LoadAssetByGUID<engine::TextAsset>(guid, fallback), fallback) << guid;
-    EXPECT_TRUE(log.Lines().empty()); // nothing loaded, although a table knows "none"
+    EXPECT_TRUE(log.lines().empty()); // nothing loaded, although a table knows "none"
     EXPECT_EQ(loader->LoadAssetByGUID<engine::TextAsset>("unknown", fallback), fallback);
     EXPECT_EQ(loader->LoadAssetByGUID<engine::TextAsset>("g-second", fallback)->text(), "second text");
 
@@ -244,7 +245,7 @@ TEST_F(Assets, CustomisedAssetsAreSavedAndEachLoadMakesANewInstanceWithTheFileAp
     ASSERT_TRUE(one);
     ASSERT_TRUE(two);
     EXPECT_NE(one.Get(), two.Get());
-    EXPECT_TRUE(one->gameObject().IsLive());
+    EXPECT_TRUE(one->object()->isLive());
     EXPECT_EQ(one->look, "red");
     EXPECT_EQ(one->customizedGuid, "CharacterBehaviour/SLOT_0");
 
@@ -337,7 +338,7 @@ TEST_F(Assets, GuidTablesSkipBadEntriesAndKeepTheRest)
     EXPECT_EQ(table->lookupTable.size(), 2u);
     EXPECT_EQ(table->GetPath("g-d").value_or(""), "D");
     EXPECT_FALSE(table->miscHandler);
-    EXPECT_EQ(log.Lines().size(), 4u); // two malformed entries, one without a guid, one list that is none
+    EXPECT_EQ(log.lines().size(), 4u); // two malformed entries, one without a guid, one list that is none
     EXPECT_FALSE(WorldAssetManager::FromJson(JsonNode::Array(), "array"));
 
     // The engine's plain table, without handlers.
@@ -362,7 +363,7 @@ TEST_F(Assets, BundleNamesThatLeaveTheStreamingAssetsFolderAreRefused)
     AssetLoader* loader = MakeLoader(names);
     for (const auto& name : names)
         EXPECT_TRUE(log.Contains("Failed to load assetbundle : \"" + name + "\" refused")) << name;
-    EXPECT_EQ(log.Lines().size(), names.size());
+    EXPECT_EQ(log.lines().size(), names.size());
     EXPECT_TRUE(loader->loadedAssetBundles.empty());
     EXPECT_TRUE(engine::AssetBundle::GetAllLoadedAssetBundles().empty());
     EXPECT_FALSE(loader->GetPathFromGUID("g-doll"));

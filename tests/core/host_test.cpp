@@ -2,6 +2,8 @@
 
 #include "core/scene/icombo_system.h"
 #include "engine/core/asset.h"
+#include "core/scene/io_simple.h"
+#include "core/scene/iobject_registry.h"
 #include "engine/input/event_system.h"
 #include "engine/input/input.h"
 
@@ -111,6 +113,28 @@ TEST_F(HostTest, TheFrameWalksASnapshotOfTheObjects)
     EXPECT_EQ(late->updates, 1);
     EXPECT_FALSE(b->object()->activeSelf());
     EXPECT_EQ(b->transform().parent(), &host->Trash()->transform());
+}
+
+TEST_F(HostTest, AToyOfTheDefaultFrameWorkFollowsTheFingerEveryTimeItIsHeld)
+{
+    // The frame walk passes over resting toys whose per-frame work is the default one; a pick-up must
+    // bring the toy back into it, each time.
+    BuildHost();
+    // In view of the camera's first place (x -15), away from the edges that scroll it.
+    auto* toy = Add<IOSimple>("Toy", {-15, 0, 0});
+    Attach();
+    Load();
+    ASSERT_TRUE(IObjectRegistry::HasDefaultUpdate(typeid(IOSimple)));
+    for (float x : {-13.5f, -16.5f, -14.5f}) {
+        SCOPED_TRACE(x);
+        world.RunFrames(60); // the last drop settles
+        Vector3 from = toy->Position();
+        ASSERT_EQ(Down(0, {from.x, from.y}), toy);
+        Drag(0, {x, from.y});
+        world.RunFrames(60);
+        EXPECT_NEAR(toy->Position().x, x, 1e-2f);
+        Up(0, {x, from.y});
+    }
 }
 
 TEST_F(HostTest, BackIsAskedOfEachObjectInRegistryOrderOverASnapshot)

@@ -47,9 +47,9 @@ TEST_F(IoFiles, WritesReplaceWholeAndLeaveNoTemporary)
     engine::LogCapture log;
     EXPECT_FALSE(Files::ReadText(folder / "missing").has_value());
     EXPECT_FALSE(Files::ReadBytes(folder / "missing").has_value());
-    EXPECT_TRUE(log.Lines().empty()); // absence is an answer, not an error
+    EXPECT_TRUE(log.lines().empty()); // absence is an answer, not an error
     EXPECT_FALSE(Files::ReadText(folder.path).has_value());
-    EXPECT_EQ(log.Lines().size(), 1u);
+    EXPECT_EQ(log.lines().size(), 1u);
 }
 
 TEST_F(IoFiles, FailedWriteKeepsTheOldFile)
@@ -78,7 +78,7 @@ TEST_F(IoFiles, FailedWriteKeepsTheOldFile)
     log.Clear();
     EXPECT_FALSE(Files::WriteText(folder / "keep.txt/inner.txt", "x"));
     EXPECT_FALSE(Files::CreateDirectory(folder / "keep.txt/sub"));
-    EXPECT_EQ(log.Lines().size(), 2u);
+    EXPECT_EQ(log.lines().size(), 2u);
     EXPECT_EQ(Files::ReadText(path).value_or("?"), "old contents");
 }
 
@@ -175,9 +175,9 @@ TEST_F(IoFiles, ListAndDelete)
     EXPECT_TRUE(Files::DeleteFile(folder / "a.txt"));
     EXPECT_FALSE(Files::DeleteFile(folder / "a.txt"));
     EXPECT_FALSE(Files::DeleteDirectory(folder / "nothing"));
-    EXPECT_TRUE(log.Lines().empty());
+    EXPECT_TRUE(log.lines().empty());
     EXPECT_FALSE(Files::DeleteFile(folder / "c")); // a folder: refused with a line
-    EXPECT_EQ(log.Lines().size(), 1u);
+    EXPECT_EQ(log.lines().size(), 1u);
     EXPECT_TRUE(Files::DeleteDirectory(folder / "d"));
     EXPECT_FALSE(Files::Exists(folder / "d"));
     EXPECT_TRUE(Files::FileExists(folder / "c/x.txt"));

@@ -259,7 +259,7 @@ TEST_F(WebClientTest, GetsEachKindOfBody)
         EXPECT_EQ(request->text(), c.body);
         EXPECT_EQ(request->progress(), 1.f);
     }
-    EXPECT_EQ(client.ActiveCount(), 0);
+    EXPECT_EQ(client.activeCount(), 0);
 }
 
 TEST_F(WebClientTest, NotFoundIsAnHttpErrorThatKeepsItsBody)
@@ -299,7 +299,7 @@ TEST_F(WebClientTest, SilentServerTimesOutWithoutBlockingPoll)
         for (int i = 0; i < 5; ++i)
             local.Poll();
         EXPECT_EQ(completions, 1);
-        EXPECT_EQ(local.ActiveCount(), 0);
+        EXPECT_EQ(local.activeCount(), 0);
     }
 }
 
@@ -325,7 +325,7 @@ TEST_F(WebClientTest, AbortCompletesOnceAndAtOnce)
     EXPECT_TRUE(request->isDone());
     EXPECT_TRUE(request->isNetworkError());
     EXPECT_EQ(request->error, "Request aborted");
-    EXPECT_EQ(client.ActiveCount(), 0);
+    EXPECT_EQ(client.activeCount(), 0);
 
     request->Abort();
     for (int i = 0; i < 5; ++i)
@@ -345,7 +345,7 @@ TEST_F(WebClientTest, OnlyHttpAddressesAreFetched)
         EXPECT_NE(request->error, "");
         EXPECT_EQ(request->text(), "");
         EXPECT_EQ(log.Count("not an http(s) address"), 1);
-        EXPECT_EQ(client.ActiveCount(), 0);
+        EXPECT_EQ(client.activeCount(), 0);
     }
     // Scheme case does not matter.
     auto request = client.GetText("HTTP://127.0.0.1:" + std::to_string(port) + "/text");
