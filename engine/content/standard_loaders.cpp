@@ -133,14 +133,14 @@ void RegisterStandardLoaders()
     });
 
     // Sprites first: an untyped load of an image means the picture, not its pixels.
-    Resources::RegisterLoader(typeid(Sprite), {".png", ".jpg", ".jpeg", ".sprite"},
+    Resources::RegisterLoader(typeid(Sprite), {".png", ".jpg", ".jpeg", ".svg", ".sprite"},
                               [](const fs::path& file, const std::string&) -> std::shared_ptr<Asset> {
                                   if (file.extension() == ".sprite")
                                       return LoadSpriteFile(file);
                                   auto texture = ImageBeside(file.parent_path(), file.filename().string());
                                   return texture ? WholeImage(texture, file) : nullptr;
                               });
-    Resources::RegisterLoader(typeid(Texture2D), {".png", ".jpg", ".jpeg"},
+    Resources::RegisterLoader(typeid(Texture2D), {".png", ".jpg", ".jpeg", ".svg"},
                               [](const fs::path& file, const std::string&) -> std::shared_ptr<Asset> {
                                   return Texture2D::FromFile(file.string());
                               });
