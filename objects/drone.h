@@ -63,8 +63,7 @@ public:
     IObject* OnPointerDown(engine::Vector2 worldPoint, int pointerId) override;
 
     // The landing: panel down, "anim0", upright, released 0.2 s later, static again a frame after.
-    // Run by the controller, so it survives nothing on the drone's side: it checks the drone after
-    // each wait.
+    // It runs on the controller, which may outlive the drone: it checks the drone after each wait.
     engine::Routine OnStop();
 
     engine::Ref<IOFly> fly;
