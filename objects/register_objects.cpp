@@ -1,18 +1,27 @@
 #include "objects/register_objects.h"
 
+#include <memory>
+
 // The field tables name the host by reference: registering reads them with the whole type.
 #include "core/scene/interactive_system.h"
 #include "core/scene/iobject_registry.h"
+#include "engine/animation/animator.h"
 #include "engine/core/registry.h"
+#include "engine/ui/canvas.h"
 #include "objects/containers.h"
+#include "objects/drone.h"
 #include "objects/grounds.h"
+#include "objects/scene_switch.h"
 #include "objects/shelves.h"
+#include "objects/tap_gadgets.h"
 #include "objects/walls.h"
 
 void RegisterObjectComponents()
 {
+    using engine::Animator;
     using engine::ComponentRegistry;
-    // Draggable types through the host's registry, so that resting ones cost the frame nothing.
+    // Draggable types go through the host's registry, so that resting ones cost the frame nothing.
+    // Containers, shelves and table tops.
     IObjectRegistry::RegisterType<Core::Entities::IOBasket>("IOBasket");
     IObjectRegistry::RegisterType<Core::Entities::IOShelf>("IOShelf");
     ComponentRegistry::Register<IEShelf>("IEShelf");
@@ -20,4 +29,19 @@ void RegisterObjectComponents()
     ComponentRegistry::Register<IEGroundForAll>("IEGroundForAll");
     ComponentRegistry::Register<IEWallOnly>("IEWallOnly");
     ComponentRegistry::Register<SideWall>("SideWall");
+    // The drone, the tap gadgets and the scene switch, with the gadgets' animator state behaviours.
+    IObjectRegistry::RegisterType<Core::IODrone>("IODrone");
+    IObjectRegistry::RegisterType<Core::IOFly>("IOFly");
+    ComponentRegistry::Register<JoystickButtonEvent>("JoystickButtonEvent");
+    IObjectRegistry::RegisterType<Core::IODoor>("IODoor");
+    IObjectRegistry::RegisterType<GiftBox>("GiftBox");
+    IObjectRegistry::RegisterType<IOBubble>("IOBubble");
+    IObjectRegistry::RegisterType<IOBubbleMachine>("IOBubbleMachine");
+    IObjectRegistry::RegisterType<Core::Entities::IOTV>("IOTV");
+    IObjectRegistry::RegisterType<Core::Entities::IOTVRemote>("IOTVRemote");
+    IObjectRegistry::RegisterType<Core::Entities::IOButterfly>("IOButterfly");
+    IObjectRegistry::RegisterType<Core::Entities::IOSceneSwitch>("IOSceneSwitch");
+    ComponentRegistry::Register<BedTimeClock>("BedTimeClock");
+    Animator::RegisterBehaviour("DayNightSwitchBehaviour", [] { return std::make_unique<DayNightSwitchBehaviour>(); });
+    Animator::RegisterBehaviour("ShowWhilePlaying", [] { return std::make_unique<ShowWhilePlayingBehaviour>(); });
 }

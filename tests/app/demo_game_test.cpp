@@ -90,7 +90,10 @@ TEST(DemoGameTest, TheScriptedVisitIsSavedAndRebuilt)
     const json* picture = item(saved["items"], "room-picture");
     ASSERT_NE(picture, nullptr) << "a rail keeps what it holds loose";
     EXPECT_NEAR((*picture)["pos"][1].get<float>(), 2.95f, 0.05f) << "resting on the rail";
-    EXPECT_EQ(saved["items"].size(), 10u);
+    // The ball went into the table's item and the picture came out of the crate's: as many loose
+    // items as the shipped room has.
+    json shipped = ReadJson(content + "/StreamingAssets/Storage/Room.json");
+    EXPECT_EQ(saved["items"].size(), shipped["items"].size()) << "every object of the room, once";
 
     // Entering again rebuilt the room from that file: the ball is on the table top, once, and the
     // others are back in what held them.
@@ -123,9 +126,11 @@ TEST(DemoGameTest, EveryWayOfEnteringShowsTheSavedRoom)
     // The shipped first arrangement without its duck: a room only the saved file can give.
     json room = ReadJson(content + "/StreamingAssets/Storage/Room.json");
     auto& items = room["items"];
+    const size_t all = items.size();
     items.erase(std::remove_if(items.begin(), items.end(), [](const json& i) { return i["guid"] == "room-duck"; }),
                 items.end());
-    ASSERT_EQ(items.size(), 9u);
+    ASSERT_EQ(items.size(), all - 1);
+    const size_t rest = items.size();
     const std::string play = (root / "play.json").string();
 
     struct Case {
@@ -163,7 +168,7 @@ TEST(DemoGameTest, EveryWayOfEnteringShowsTheSavedRoom)
         std::string log((std::istreambuf_iterator<char>(logFile)), std::istreambuf_iterator<char>());
         EXPECT_EQ(log.find("Not found"), std::string::npos) << "every saved object resolves";
         json saved = ReadJson(root / "data" / "Storage" / "Room.json");
-        EXPECT_EQ(saved["items"].size(), 9u) << saved.dump();
+        EXPECT_EQ(saved["items"].size(), rest) << saved.dump();
         if (std::filesystem::exists(root / "dump.json")) {
             json dump = ReadJson(root / "dump.json");
             EXPECT_NE(FindObject(dump, "Playroom/Ball"), nullptr);
