@@ -1,11 +1,12 @@
 // Saving a room whose 2,000 objects are held by receivers against the same 2,000 objects lying loose,
 // in one run: 100 holders (baskets, wrapped shelf boards and wrapped table tops, 20 objects each)
 // write each object inside their own item. The nested write (ExportJSON over the host and its text)
-// must cost at most 1.5 times the flat one.
+// must cost at most 1.5 times the flat one; BM_NestedOverFlat measures the two side by side.
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -181,6 +182,34 @@ BENCHMARK(BM_FlatWrite)->Unit(benchmark::kMillisecond)->ComputeStatistics("min",
 
 void BM_NestedWrite(benchmark::State& state) { Write(state, TheRooms().nested, TheRooms().nestedText); }
 BENCHMARK(BM_NestedWrite)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Fastest);
+
+// Both writes in each iteration, taking turns at going first, so that a busy machine slows both
+// alike: the figure to hold against the 1.5 target is the counter nested_over_flat.
+void BM_NestedOverFlat(benchmark::State& state)
+{
+    Rooms& rooms = TheRooms();
+    using Clock = std::chrono::steady_clock;
+    auto timed = [](InteractiveSystem* host) {
+        Clock::time_point start = Clock::now();
+        std::string out = host->ExportJSON().ToString();
+        benchmark::DoNotOptimize(out);
+        return std::chrono::duration<double>(Clock::now() - start).count();
+    };
+    double flat = 0, nested = 0;
+    bool flatFirst = true;
+    for (auto _ : state) {
+        if (flatFirst) {
+            flat += timed(rooms.flat);
+            nested += timed(rooms.nested);
+        } else {
+            nested += timed(rooms.nested);
+            flat += timed(rooms.flat);
+        }
+        flatFirst = !flatFirst;
+    }
+    state.counters["nested_over_flat"] = flat > 0 ? nested / flat : 0;
+}
+BENCHMARK(BM_NestedOverFlat)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Fastest);
 
 } // namespace
 
