@@ -7,12 +7,14 @@
 #include "engine/core/registry.h"
 #include "engine/register/register_engine.h"
 #include "plugin/register_plugin.h"
+#include "shell/register_shell.h"
 
 void RegisterAllComponents()
 {
     engine::RegisterEngineComponents();
     RegisterCoreComponents();
     RegisterPluginComponents();
+    RegisterShellComponents();
 
     // Demo content.
     engine::ComponentRegistry::Register<DemoDraggable>("DemoDraggable");

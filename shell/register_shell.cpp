@@ -1,0 +1,23 @@
+#include "shell/register_shell.h"
+
+#include "engine/core/registry.h"
+#include "shell/home_screen.h"
+#include "shell/selection.h"
+#include "shell/splash_screen.h"
+
+void RegisterShellComponents()
+{
+    using engine::ComponentRegistry;
+    ComponentRegistry::Register<SplashScreen>("SplashScreen");
+    ComponentRegistry::Register<SplashScreenLegacy>("SplashScreenLegacy");
+    ComponentRegistry::Register<LoadingPanel>("LoadingPanel");
+    ComponentRegistry::Register<MoreApps>("MoreApps");
+    ComponentRegistry::Register<HomeScreenPlayBtn>("HomeScreenPlayBtn");
+    ComponentRegistry::Register<PlimboGlobeUrl>("PlimboGlobeUrl");
+    ComponentRegistry::Register<URLRedirect>("URLRedirect");
+    ComponentRegistry::Register<Core::Enitites::WorldSelectionItem>("WorldSelectionItem");
+    ComponentRegistry::Register<Core::Enitites::SceneSelectionItem>("SceneSelectionItem");
+    ComponentRegistry::Register<Core::Enitites::DynamicLevels>("DynamicLevels");
+    ComponentRegistry::Register<WorldSelectionScreen>("WorldSelectionScreen");
+    ComponentRegistry::Register<Common::Scripts::Base::Core::Other::SceneSelectionScreen>("SceneSelectionScreen");
+}
