@@ -1,6 +1,7 @@
 #include "shell/register_shell.h"
 
 #include "engine/core/registry.h"
+#include "shell/credits.h"
 #include "shell/home_screen.h"
 #include "shell/selection.h"
 #include "shell/splash_screen.h"
@@ -19,5 +20,9 @@ void RegisterShellComponents()
     ComponentRegistry::Register<Core::Enitites::SceneSelectionItem>("SceneSelectionItem");
     ComponentRegistry::Register<Core::Enitites::DynamicLevels>("DynamicLevels");
     ComponentRegistry::Register<WorldSelectionScreen>("WorldSelectionScreen");
+    ComponentRegistry::Register<Credits>("Credits");
+    ComponentRegistry::Register<Morvane::UI::CreditsScroller>("Morvane.UI.CreditsScroller");
+    ComponentRegistry::Register<RadioToggleGroup>("RadioToggleGroup");
+    ComponentRegistry::Register<Stars>("Stars");
     ComponentRegistry::Register<Common::Scripts::Base::Core::Other::SceneSelectionScreen>("SceneSelectionScreen");
 }
