@@ -141,3 +141,32 @@ TEST_F(SelectionTest, FourLevelsInAWidthOfTwelveStandAtMinusThreeToSix)
 
 } // namespace
 } // namespace shelltest
+
+namespace shelltest {
+namespace {
+
+TEST_F(SelectionTest, TheScreenHandsItsHostToEveryActiveItemBelowIt)
+{
+    engine::SceneObject* screen = world->CreateObject("Screen", hostObject);
+    screen->AddComponent<WorldSelectionScreen>();
+    auto item = [&](const char* name) {
+        engine::SceneObject* o = world->CreateObject(name, screen);
+        o->AddComponent<engine::BoxCollider2D>()->SetSize({1, 1});
+        return o;
+    };
+    auto* island = item("Island")->AddComponent<WorldSelectionItem>();
+    island->sceneName = "Scenes";
+    auto* sceneItem = item("Scene")->AddComponent<SceneSelectionItem>();
+    sceneItem->object()->SetActive(true);
+    auto* hidden = item("Hidden")->AddComponent<WorldSelectionItem>();
+    hidden->sceneName = "Scenes";
+    hidden->object()->SetActive(false);
+    EXPECT_FALSE(host->IsRegistered(island)) << "the host has not run its scene load";
+    Frames(1);
+    EXPECT_TRUE(host->IsRegistered(island));
+    EXPECT_TRUE(host->IsRegistered(sceneItem));
+    EXPECT_FALSE(host->IsRegistered(hidden)) << "inactive items are left alone";
+}
+
+} // namespace
+} // namespace shelltest
