@@ -186,6 +186,8 @@ TEST_F(HomeTest, TheSoundToggleActsAtOnceAndIsSavedOnlyWithTheNextSave)
 TEST_F(HomeTest, PlayAndTheCreatorButtonGoThroughTheNavigator)
 {
     HomeScreenPlayBtn* home = OpenHome();
+    // Each load replaces the first scene; the controller is kept to press again.
+    world->DontDestroyOnLoad(home->object());
     home->CallMethod("Play");
     EXPECT_EQ(Top(), (std::pair<std::string, std::string>{"Islands", "{}"}));
     RunUntilIdle();
