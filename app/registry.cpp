@@ -10,6 +10,7 @@
 #include "engine/register/register_engine.h"
 #include "plugin/register_plugin.h"
 #include "objects/register_gadgets.h"
+#include "shell/register_shell.h"
 
 void RegisterAllComponents()
 {
@@ -18,6 +19,7 @@ void RegisterAllComponents()
     RegisterCharacterComponents();
     RegisterPluginComponents();
     RegisterGadgetComponents();
+    RegisterShellComponents();
 
     // Demo content.
     engine::ComponentRegistry::Register<DemoDraggable>("DemoDraggable");
