@@ -106,14 +106,13 @@ public:
     std::unique_ptr<UI::UIManager> ui;
     const PlayerInfo* playerInfo = nullptr;
     std::unique_ptr<WebView::WebViewManager> webView;
-    std::shared_ptr<MoreApps::MoreAppsThumb> moreAppsThumb; // made by cross-promotion; none yet
+    std::shared_ptr<MoreApps::MoreAppsThumb> moreAppsThumb;
     Event<bool> webViewClosed;
     std::unique_ptr<Localization::CSV::LocalizationManager> localization;
     std::unique_ptr<Ads::AdManager> adManager;
     engine::Ref<UI::RateUs::LovingTheGame> lovingTheGame; // null once the timer has gone
 
-    // Reads and clears cross-promotion's web-view close flag (set on a native thread); set by
-    // whatever makes `moreAppsThumb`. Without one there is nothing to relay.
+    // Reads and clears cross-promotion's web-view close flag (set on a native thread).
     std::function<bool()> takeWebViewClose;
 
 private:

@@ -1,0 +1,403 @@
+// Cross-promotion against a file host on loopback: the version and thumbs files with their cache,
+// the rotation, the corner thumb, the web view's redirects with the gate, and the bottom strip.
+#include "plugin_fixture.h"
+
+#include <httplib.h>
+
+#include <map>
+#include <mutex>
+#include <thread>
+
+#include "engine/core/scene.h"
+#include "engine/render/texture2d.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/layout_group.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/selectable.h"
+#include "plugin/more_apps_thumb.h"
+#include "plugin/parental_gate.h"
+
+namespace plugintest {
+namespace {
+
+using ZorvikPlugin::ZorvikPluginConfig;
+using ZorvikPlugin::MoreApps::MoreAppsThumb;
+using ZorvikPlugin::MoreApps::PromoUrls;
+using ZorvikPlugin::UI::Parentalgate::ParentalGate;
+
+std::string Png(int w, int h)
+{
+    engine::Texture2D t(w, h);
+    std::vector<std::uint8_t> bytes = t.EncodeToPNG();
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// A file host on loopback: path → (status, body), with every request counted by path.
+class PromoHost {
+public:
+    PromoHost()
+    {
+        server.Get(".*", [this](const httplib::Request& req, httplib::Response& res) {
+            std::lock_guard lock(mutex);
+            ++hits[req.path];
+            auto it = files.find(req.path);
+            if (it == files.end()) {
+                res.status = 404;
+                res.set_content("not here", "text/plain");
+                return;
+            }
+            res.status = it->second.first;
+            res.set_content(it->second.second, "application/octet-stream");
+        });
+        server.set_keep_alive_max_count(1);
+        port = server.bind_to_any_port("127.0.0.1");
+        thread = std::thread([this] { server.listen_after_bind(); });
+        const auto end = std::chrono::steady_clock::now() + 5s;
+        while (!server.is_running() && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(1ms);
+    }
+    ~PromoHost()
+    {
+        server.stop();
+        thread.join();
+    }
+    std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port) + path; }
+    void Put(const std::string& path, std::string body, int status = 200)
+    {
+        std::lock_guard lock(mutex);
+        files[path] = {status, std::move(body)};
+    }
+    void Remove(const std::string& path)
+    {
+        std::lock_guard lock(mutex);
+        files.erase(path);
+    }
+    int Hits(const std::string& path)
+    {
+        std::lock_guard lock(mutex);
+        return hits[path];
+    }
+    void ClearHits()
+    {
+        std::lock_guard lock(mutex);
+        hits.clear();
+    }
+
+private:
+    httplib::Server server;
+    std::thread thread;
+    int port = 0;
+    std::mutex mutex;
+    std::map<std::string, std::pair<int, std::string>> files;
+    std::map<std::string, int> hits;
+};
+
+constexpr const char* VERSION = "/versionInfo/PlimboQuastel_Android.txt";
+constexpr const char* XML = "/xmlForThumbs/PlimboQuastel_Android.xml";
+
+class MoreAppsTest : public PluginTest {
+protected:
+    MoreAppsTest()
+    {
+        host.Put(VERSION, "1.0");
+        host.Put("/a/i.png", Png(8, 8));
+        host.Put("/b/i.png", Png(4, 4));
+        host.Put(XML, ThumbsXml({{3, "0.2", "topright", "/a/i.png"}, {1, "0.1", "bottomleft", "/b/i.png"}}));
+    }
+
+    struct Entry {
+        int priority;
+        std::string scale;
+        std::string align;
+        std::string picture;
+    };
+    std::string ThumbsXml(const std::vector<Entry>& entries, const std::string& icons = "") const
+    {
+        std::string xml = "<LOAD>";
+        for (const Entry& e : entries)
+            xml += "<Img priority=\"" + std::to_string(e.priority) + "\" scale=\"" + e.scale + "\" Align=\"" + e.align +
+                   "\" Imagelink=\"" + host.Url(e.picture) + "\" ImageClicklink=\"https://files.zorvik.invalid/page" +
+                   std::to_string(e.priority) + ".html\"/>";
+        return xml + icons + "</LOAD>";
+    }
+
+    // The root with the settings pointing at the loopback host; frames until the download is done.
+    MoreAppsThumb& Start()
+    {
+        ZorvikPluginConfig::Reset();
+        ZorvikPluginConfig& config = ZorvikPluginConfig::Get();
+        config.VERSION_URL = host.Url(VERSION);
+        config.XML_URL = host.Url(XML);
+        config.VIDEO_XML_URL = host.Url("/videos.xml");
+        OpenRoot();
+        MoreAppsThumb& thumb = *Root()->moreAppsThumb;
+        EXPECT_TRUE(Until([&] { return thumb.readyToDisplay; }));
+        return thumb;
+    }
+    // The run ends and a new one starts on the same data folder (preferences and cache kept).
+    void Restart()
+    {
+        world.reset();
+        world = std::make_unique<engine::World>();
+        world->SetFixedDeltaTime(DT);
+        engine::InstallFrameServices(*world);
+        scene = &world->CreateScene("First");
+    }
+
+    template <class F>
+    bool Until(F done, std::chrono::seconds limit = 5s)
+    {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (!done() && std::chrono::steady_clock::now() < end) {
+            Frames(1);
+            std::this_thread::sleep_for(1ms);
+        }
+        return done();
+    }
+    // A few real-time frames for fetches that should not change anything.
+    void Settle() { Until([] { return false; }, 1s); }
+
+    engine::Canvas* MakeCanvas()
+    {
+        engine::SceneObject* o = world->CreateObject("Canvas");
+        o->AddComponent<engine::RectTransform>();
+        auto* canvas = o->AddComponent<engine::Canvas>();
+        canvas->renderMode = engine::RenderMode::ScreenSpaceCamera;
+        return canvas;
+    }
+    int SceneIndex() const { return world->GetActiveScene()->buildIndex(); }
+    std::string XmlFile() const { return (dataDir / "MoreApps/XmlForThumbs/moreApps.xml").string(); }
+
+    PromoHost host;
+};
+
+TEST_F(MoreAppsTest, AnUnchangedVersionReusesTheCachedFileAndAChangedOneEmptiesTheCache)
+{
+    {
+        engine::LogCapture log;
+        MoreAppsThumb& thumb = Start();
+        EXPECT_TRUE(log.HasLine("versionInfo = 1.0 currentVersion = 0.0"));
+        EXPECT_TRUE(log.HasLine("version not matched - download xml"));
+        EXPECT_EQ(engine::Preferences::GetString("version"), "1.0");
+        EXPECT_TRUE(thumb.xmlReady);
+        EXPECT_EQ(thumb.totalDisplay, 4);
+        EXPECT_TRUE(std::filesystem::exists(XmlFile()));
+        EXPECT_EQ(host.Hits(XML), 1);
+    }
+    // Same version: the cached file is read, only pictures are fetched.
+    Restart();
+    host.ClearHits();
+    host.Put(XML, ThumbsXml({{5, "0.2", "topright", "/a/i.png"}}));
+    {
+        MoreAppsThumb& thumb = Start();
+        EXPECT_EQ(host.Hits(XML), 0);
+        EXPECT_EQ(thumb.totalDisplay, 4) << "the cached file, not the new one";
+        thumb.DisplayMoreAppsThumb(MakeCanvas(), SceneIndex());
+        EXPECT_TRUE(Until([&] { return thumb.moreAppButton; }));
+        EXPECT_EQ(host.Hits(XML), 0);
+        EXPECT_EQ(host.Hits("/a/i.png") + host.Hits("/b/i.png"), 1);
+    }
+    // A new version: every sub-folder goes, the file is fetched again.
+    Restart();
+    host.ClearHits();
+    host.Put(VERSION, "2.0");
+    std::filesystem::create_directories(dataDir / "MoreApps/Thumbs");
+    std::ofstream(dataDir / "MoreApps/Thumbs/old.img") << "x";
+    MoreAppsThumb& thumb = Start();
+    EXPECT_EQ(host.Hits(XML), 1);
+    EXPECT_EQ(thumb.totalDisplay, 5);
+    EXPECT_EQ(engine::Preferences::GetString("version"), "2.0");
+    EXPECT_FALSE(std::filesystem::exists(dataDir / "MoreApps/Thumbs/old.img"));
+}
+
+TEST_F(MoreAppsTest, AMissingVersionUsesTheCacheAndAMissingFileShowsNoThumb)
+{
+    Start();
+    Restart();
+    host.Remove(VERSION);
+    host.Remove(XML);
+    {
+        engine::LogCapture log;
+        MoreAppsThumb& thumb = Start();
+        EXPECT_TRUE(log.HasLine("Error"));
+        EXPECT_EQ(thumb.totalDisplay, 4) << "the cached file";
+    }
+    Restart();
+    std::filesystem::remove_all(dataDir / "MoreApps");
+    MoreAppsThumb& thumb = Start();
+    EXPECT_TRUE(thumb.readyToDisplay);
+    EXPECT_FALSE(thumb.xmlReady);
+    EXPECT_EQ(thumb.GetXmlContent(), nullptr);
+    thumb.DisplayMoreAppsThumb(MakeCanvas(), SceneIndex());
+    Settle();
+    EXPECT_FALSE(thumb.moreAppButton);
+    EXPECT_TRUE(bridge->WebViewUrl().empty()) << "no page prepared";
+}
+
+TEST_F(MoreAppsTest, BadThumbsFilesShowNoThumbThatRun)
+{
+    struct Case {
+        const char* what;
+        std::string body;
+        bool kept; // the cached file stays
+    };
+    const std::vector<Case> cases = {
+        {"over 1 MB", "<LOAD>" + std::string(MoreAppsThumb::XML_CAP, ' ') + "</LOAD>", false},
+        {"a DOCTYPE", "<!DOCTYPE LOAD [<!ENTITY x \"y\">]><LOAD><Img priority=\"1\" scale=\"0.2\"/></LOAD>", false},
+        {"priority no number", "<LOAD><Img priority=\"two\" scale=\"0.2\" Imagelink=\"x\"/></LOAD>", true},
+        {"scale no number", "<LOAD><Img priority=\"2\" scale=\"big\" Imagelink=\"x\"/></LOAD>", true},
+        {"no Img", "<LOAD/>", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Restart();
+        std::filesystem::remove_all(dataDir / "MoreApps");
+        host.Put(XML, c.body);
+        MoreAppsThumb& thumb = Start();
+        EXPECT_EQ(thumb.GetXmlContent(), nullptr);
+        EXPECT_EQ(std::filesystem::exists(XmlFile()), c.kept) << "a file that does not parse is not kept";
+    }
+}
+
+TEST_F(MoreAppsTest, ACachedFileThatDoesNotParseIsDeleted)
+{
+    Start();
+    Restart();
+    std::ofstream(XmlFile(), std::ios::trunc) << "<LOAD><Img";
+    engine::LogCapture log;
+    MoreAppsThumb& thumb = Start();
+    EXPECT_EQ(thumb.GetXmlContent(), nullptr);
+    EXPECT_FALSE(std::filesystem::exists(XmlFile()));
+    EXPECT_TRUE(log.Contains("cannot be read"));
+    EXPECT_EQ(host.Hits(XML), 1) << "fetched again only in the next run";
+}
+
+TEST_F(MoreAppsTest, TheRotationHoldsEachPriorityItsNumberOfTimes)
+{
+    MoreAppsThumb& thumb = Start();
+    struct Case {
+        std::string xml;
+        std::vector<int> places; // sorted
+        int index;
+        int indexAfter;
+        int shown; // the priority of the entry shown, 0 for none
+    };
+    auto img = [](const std::string& p) { return "<Img priority=\"" + p + "\" scale=\"0.2\" Align=\"topleft\"/>"; };
+    const std::vector<Case> cases = {
+        {img("3") + img("1"), {1, 3, 3, 3}, 0, 0, -1},
+        {img("2") + img("2"), {2, 2, 2, 2}, 3, 3, 2},
+        {img("3") + img("1"), {1, 3, 3, 3}, 7, 0, -1},
+        {img("3") + img("1"), {1, 3, 3, 3}, -1, 0, -1},
+        {img("-5") + img("2") + img("1000000000"), {2, 2}, 1, 1, 2},
+        {"", {}, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.xml);
+        thumb.xmlDoc = engine::XmlDocument::Parse("<LOAD>" + c.xml + "</LOAD>").document;
+        thumb.ReadEntries();
+        std::vector<int> places = thumb.priorities;
+        std::sort(places.begin(), places.end());
+        EXPECT_EQ(places, c.places);
+        EXPECT_EQ(thumb.totalDisplay, static_cast<int>(c.places.size()));
+        engine::Preferences::SetInt("index", c.index);
+        const auto* entry = thumb.GetXmlContent();
+        EXPECT_EQ(engine::Preferences::GetInt("index"), c.shown == 0 ? c.index : c.indexAfter);
+        if (c.shown == 0) {
+            EXPECT_EQ(entry, nullptr);
+        } else {
+            ASSERT_NE(entry, nullptr);
+            int drawn = c.shown > 0 ? c.shown : thumb.priorities[static_cast<std::size_t>(c.indexAfter)];
+            EXPECT_EQ(entry->priority, drawn);
+            // Equal priorities are not told apart: the first of them is shown.
+            for (const auto& e : thumb.xmlContents)
+                if (e.priority == drawn) {
+                    EXPECT_EQ(entry, &e);
+                    break;
+                }
+        }
+    }
+}
+
+TEST_F(MoreAppsTest, TheThumbSitsInItsCornerAtItsScaleAndATapAdvancesTheIndex)
+{
+    engine::Screen::SetSize(1000, 500);
+    MoreAppsThumb& thumb = Start();
+    struct Case {
+        const char* align;
+        engine::Vector2 corner;
+    };
+    const std::vector<Case> cases = {
+        {"bottomright", {1, 0}}, {"topright", {1, 1}}, {"bottomleft", {0, 0}}, {"topleft", {0, 1}}};
+    engine::Canvas* canvas = MakeCanvas();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.align);
+        thumb.xmlDoc = engine::XmlDocument::Parse(ThumbsXml({{1, "0.25", c.align, "/a/i.png"}})).document;
+        thumb.ReadEntries();
+        thumb.buttonThumbSprite = nullptr;
+        thumb.DisplayMoreAppsThumb(canvas, SceneIndex());
+        ASSERT_TRUE(Until([&] { return thumb.buttonThumbSprite && thumb.moreAppButton; }));
+        Frames(1);
+        EXPECT_EQ(canvas->renderMode, engine::RenderMode::ScreenSpaceOverlay);
+        EXPECT_EQ(thumb.moreAppButton->name(), "MoreApps");
+        auto* rect = thumb.moreAppButton->GetComponent<engine::RectTransform>();
+        EXPECT_EQ(rect->anchorMin(), c.corner);
+        EXPECT_EQ(rect->anchorMax(), c.corner);
+        EXPECT_EQ(rect->pivot(), c.corner);
+        EXPECT_EQ(rect->sizeDelta(), (engine::Vector2{125, 125})) << "0.25 of the screen height";
+        EXPECT_EQ(thumb.buttonThumbSprite->pivot(), (engine::Vector2{0, 0}));
+        EXPECT_EQ(thumb.buttonThumbSprite->rect().width, 8);
+        EXPECT_TRUE(thumb.moreAppButtonImage->enabled());
+        EXPECT_EQ(bridge->WebViewUrl(), "https://files.zorvik.invalid/page1.html");
+    }
+    EXPECT_EQ(canvas->object()->GetComponentsInChildren<engine::Button>().size(), 1u) << "made once";
+    engine::Preferences::SetInt("index", 0);
+    thumb.moreAppButtonComp->onClick.Invoke();
+    EXPECT_EQ(engine::Preferences::GetInt("index"), 1);
+    EXPECT_FALSE(thumb.moreAppButtonImage->enabled());
+    EXPECT_TRUE(bridge->WaitIdle(2s));
+    EXPECT_TRUE(bridge->WebViewShown());
+}
+
+TEST_F(MoreAppsTest, APictureThatFailsKeepsTheEarlierOneOrHidesTheThumb)
+{
+    MoreAppsThumb& thumb = Start();
+    host.Remove("/a/i.png");
+    host.Remove("/b/i.png");
+    host.Put("/big.png", Png(2049, 1));
+    engine::Canvas* canvas = MakeCanvas();
+    for (const char* picture : {"/a/i.png", "/big.png"}) {
+        SCOPED_TRACE(picture);
+        thumb.xmlDoc = engine::XmlDocument::Parse(ThumbsXml({{1, "0.2", "topleft", picture}})).document;
+        thumb.ReadEntries();
+        engine::LogCapture log;
+        thumb.DisplayMoreAppsThumb(canvas, SceneIndex());
+        ASSERT_TRUE(Until([&] { return thumb.moreAppButton; }));
+        EXPECT_FALSE(thumb.moreAppButtonImage->enabled());
+        EXPECT_EQ(thumb.moreAppButtonComp->onClick.listenerCount(), 0);
+    }
+    host.Put("/a/i.png", Png(8, 8));
+    thumb.xmlDoc = engine::XmlDocument::Parse(ThumbsXml({{1, "0.2", "topleft", "/a/i.png"}})).document;
+    thumb.ReadEntries();
+    thumb.DisplayMoreAppsThumb(canvas, SceneIndex());
+    ASSERT_TRUE(Until([&] { return thumb.moreAppButtonImage->enabled(); }));
+    auto earlier = thumb.buttonThumbSprite;
+    host.Remove("/a/i.png");
+    thumb.DisplayMoreAppsThumb(canvas, SceneIndex());
+    Settle();
+    EXPECT_EQ(thumb.buttonThumbSprite, earlier);
+    EXPECT_TRUE(thumb.moreAppButtonImage->enabled());
+    EXPECT_EQ(thumb.moreAppButtonComp->onClick.listenerCount(), 1);
+}
+
+TEST_F(MoreAppsTest, ASceneChangeBeforeThePictureShowsNoThumb)
+{
+    MoreAppsThumb& thumb = Start();
+    thumb.DisplayMoreAppsThumb(MakeCanvas(), SceneIndex() + 5);
+    Settle();
+    EXPECT_NE(thumb.buttonThumbSprite, nullptr) << "the picture came";
+    EXPECT_FALSE(thumb.moreAppButton);
+}
+
+} // namespace
+} // namespace plugintest
