@@ -533,7 +533,7 @@ engine::Routine MoreAppsThumb::StripRoutine()
     // 2.
     co_await DownloadIcons();
     // 3.
-    if (xmlContentBottoms.empty() || !SceneIs(1) || !canvas)
+    if (xmlContentBottoms.empty() || !SceneIs(stripBuildIndex) || !canvas)
         co_return;
     // 4.
     const float w = static_cast<float>(engine::Screen::width());

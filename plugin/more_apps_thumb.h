@@ -127,6 +127,8 @@ public:
     std::vector<XmlContentBottom> xmlContentBottoms;
     int totalDisplay = 0;
     int buildIndex = 0;
+    // The scene the strip belongs to: the home screen's build position (tests use their own scene).
+    int stripBuildIndex = 1;
     std::vector<int> priorities;
     bool versionIncreased = false;
     bool readyToDisplay = false;

@@ -5,6 +5,7 @@
 #include <httplib.h>
 
 #include <map>
+#include <set>
 #include <mutex>
 #include <thread>
 
@@ -397,6 +398,201 @@ TEST_F(MoreAppsTest, ASceneChangeBeforeThePictureShowsNoThumb)
     Settle();
     EXPECT_NE(thumb.buttonThumbSprite, nullptr) << "the picture came";
     EXPECT_FALSE(thumb.moreAppButton);
+}
+
+} // namespace
+} // namespace plugintest
+
+namespace plugintest {
+namespace {
+
+class RedirectTest : public MoreAppsTest {
+protected:
+    // The thumb shown, its page prepared in the web view.
+    MoreAppsThumb& Shown()
+    {
+        MoreAppsThumb& thumb = Start();
+        thumb.xmlDoc = engine::XmlDocument::Parse(ThumbsXml({{1, "0.2", "topleft", "/a/i.png"}})).document;
+        thumb.ReadEntries();
+        thumb.DisplayMoreAppsThumb(MakeCanvas(), SceneIndex());
+        EXPECT_TRUE(Until([&] { return thumb.moreAppButtonImage && thumb.moreAppButtonImage->enabled(); }));
+        EXPECT_TRUE(bridge->WaitIdle(2s));
+        return thumb;
+    }
+    // The redirect callback asked on a thread of its own, as the native part asks it.
+    std::optional<std::string> Ask(MoreAppsThumb& thumb, const std::string& url)
+    {
+        std::optional<std::string> answer;
+        std::string page = thumb.webviewPageUrl;
+        std::string marker = ZorvikPluginConfig::Get().HOST_MARKER;
+        auto flag = thumb.moreAppsClose;
+        auto alive = Alive(thumb);
+        std::thread native([&] { answer = MoreAppsThumb::RedirectURL(url, page, marker, *flag, alive); });
+        native.join();
+        return answer;
+    }
+    static std::weak_ptr<MoreAppsThumb*> Alive(MoreAppsThumb& thumb);
+    std::vector<ParentalGate*> Gates() const { return world->FindObjectsOfType<ParentalGate>(); }
+    static void Pass(ParentalGate& gate)
+    {
+        for (char digit : gate.answer)
+            gate.ButtonPressed(std::string(1, digit));
+    }
+};
+
+} // namespace
+} // namespace plugintest
+
+namespace ZorvikPlugin::MoreApps {
+struct ThumbAccess {
+    static std::weak_ptr<MoreAppsThumb*> Alive(MoreAppsThumb& thumb) { return thumb.alive; }
+};
+} // namespace ZorvikPlugin::MoreApps
+
+namespace plugintest {
+namespace {
+
+std::weak_ptr<MoreAppsThumb*> RedirectTest::Alive(MoreAppsThumb& thumb)
+{
+    return ZorvikPlugin::MoreApps::ThumbAccess::Alive(thumb);
+}
+
+TEST_F(RedirectTest, ThePageLoadsABackLinkClosesAndAnyOtherGoesThroughTheGate)
+{
+    MoreAppsThumb& thumb = Shown();
+    const std::string page = thumb.webviewPageUrl;
+    EXPECT_EQ(Ask(thumb, page), page);
+    EXPECT_FALSE(thumb.moreAppsClose->load());
+
+    EXPECT_EQ(Ask(thumb, "https://files.zorvik.invalid/back.html"), std::nullopt);
+    EXPECT_TRUE(thumb.moreAppsClose->load());
+    Frames(2);
+    EXPECT_TRUE(Gates().empty());
+    EXPECT_FALSE(thumb.moreAppsClose->load()) << "the root relayed it";
+
+    EXPECT_EQ(Ask(thumb, "https://files.zorvik.invalid/apps/other"), std::nullopt);
+    EXPECT_TRUE(thumb.moreAppsClose->load());
+    EXPECT_TRUE(Gates().empty()) << "the gate waits for the main thread";
+    Frames(1);
+    ASSERT_EQ(Gates().size(), 1u);
+    EXPECT_EQ(thumb.targetUrl, "https://zorvik.invalid/apps/other") << "the marker is cut out";
+    ParentalGate& gate = *Gates()[0];
+    int a = 0, b = 0;
+    ASSERT_EQ(std::sscanf(gate.question.c_str(), "%d + %d", &a, &b), 2);
+    EXPECT_TRUE(a >= 1 && a <= 4 && b >= 1 && b <= 8) << gate.question;
+    Pass(gate);
+    Seconds(1);
+    EXPECT_EQ(engine::UrlOpener::Opened(), (std::vector<std::string>{"https://zorvik.invalid/apps/other"}));
+    EXPECT_TRUE(bridge->WaitIdle(2s));
+    EXPECT_TRUE(bridge->WebViewShown()) << "the web view opens again on its page";
+}
+
+TEST_F(RedirectTest, OnlyHttpsLeavesTheGameAndTwoRedirectsKeepTheirOwnTargets)
+{
+    MoreAppsThumb& thumb = Shown();
+    EXPECT_EQ(Ask(thumb, "javascript:alert(1)"), std::nullopt);
+    EXPECT_EQ(Ask(thumb, "file:///etc/passwd"), std::nullopt);
+    EXPECT_EQ(Ask(thumb, "http://files.zorvik.invalid/a"), std::nullopt);
+    Frames(1);
+    ASSERT_EQ(Gates().size(), 3u);
+    engine::LogCapture log;
+    for (ParentalGate* gate : Gates())
+        Pass(*gate);
+    Seconds(1);
+    EXPECT_TRUE(engine::UrlOpener::Opened().empty());
+    EXPECT_EQ(log.Count("is not an https address; not opened"), 3);
+
+    EXPECT_EQ(Ask(thumb, "https://one.invalid/x"), std::nullopt);
+    EXPECT_EQ(Ask(thumb, "https://two.invalid/y"), std::nullopt);
+    Frames(1);
+    std::vector<ParentalGate*> gates = Gates();
+    ASSERT_EQ(gates.size(), 2u);
+    for (ParentalGate* gate : gates)
+        Pass(*gate);
+    Seconds(1);
+    std::vector<std::string> opened = engine::UrlOpener::Opened();
+    std::sort(opened.begin(), opened.end());
+    EXPECT_EQ(opened, (std::vector<std::string>{"https://one.invalid/x", "https://two.invalid/y"}));
+}
+
+TEST_F(RedirectTest, OneCloseStartsOneDisplayHoweverOftenTheObjectWasMade)
+{
+    MoreAppsThumb& thumb = Shown();
+    for (int i = 0; i < 2; ++i) {
+        world->Destroy(thumb.canvas->object()); // the canvas went with its scene
+        Frames(1);
+        thumb.DisplayMoreAppsThumb(MakeCanvas(), SceneIndex());
+        ASSERT_TRUE(Until([&] { return thumb.moreAppButton; }));
+    }
+    Settle();
+    host.ClearHits();
+    thumb.moreAppsClose->store(true);
+    Settle();
+    EXPECT_EQ(host.Hits("/a/i.png"), 1);
+}
+
+TEST_F(MoreAppsTest, TheStripShowsUpToThreeDistinctIconsWithTheReferrer)
+{
+    auto icon = [&](const std::string& picture) {
+        return "<Icon><Bottom Imagelink=\"" + host.Url(picture) +
+               "\" ImageClicklink=\"https://store.zorvik.invalid/details?id=x\"/></Icon>";
+    };
+    host.Put("/c/i.png", Png(2, 2));
+    host.Put("/d/i.png", Png(2, 2));
+    struct Case {
+        std::vector<std::string> pictures;
+        int shown;
+    };
+    const std::vector<Case> cases = {
+        {{"/a/i.png", "/b/i.png"}, 2}, {{"/a/i.png"}, 1}, {{}, 0}, {{"/a/i.png", "/b/i.png", "/c/i.png", "/d/i.png"}, 3}};
+    MoreAppsThumb& thumb = Start();
+    thumb.stripBuildIndex = SceneIndex();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pictures.size());
+        std::string icons;
+        for (const std::string& p : c.pictures)
+            icons += icon(p);
+        thumb.xmlDoc = engine::XmlDocument::Parse(ThumbsXml({{1, "0.2", "topleft", "/a/i.png"}}, icons)).document;
+        engine::Canvas* canvas = MakeCanvas();
+        thumb.DisplayMoreAppsThumbBottom(canvas);
+        Settle();
+        auto* background = canvas->object()->transform().Find("Background");
+        if (c.shown == 0) {
+            EXPECT_EQ(background, nullptr);
+            continue;
+        }
+        ASSERT_NE(background, nullptr);
+        EXPECT_TRUE(background->object()->activeSelf());
+        std::vector<engine::Button*> buttons = background->object()->GetComponentsInChildren<engine::Button>();
+        ASSERT_EQ(static_cast<int>(buttons.size()), c.shown);
+        std::set<std::string> names;
+        for (engine::Button* b : buttons) {
+            names.insert(b->object()->name());
+            EXPECT_NE(b->GetComponent<engine::Image>(), nullptr) << "its cached picture";
+        }
+        EXPECT_EQ(static_cast<int>(names.size()), c.shown) << "distinct icons";
+        for (const auto& entry : thumb.xmlContentBottoms)
+            EXPECT_TRUE(entry.buttonClickLink.ends_with("&referrer=utm_source%3D%26utm_medium%3Dicon_style"));
+        world->Destroy(canvas->object());
+        Frames(1);
+    }
+    // Two "i.png" from different folders are two files, all inside the cache folder.
+    std::vector<std::string> files = engine::Files::ListFiles((dataDir / "MoreApps/Thumbs").string());
+    EXPECT_EQ(files.size(), 4u);
+}
+
+TEST_F(MoreAppsTest, CacheNamesStayInsideTheirFolder)
+{
+    for (const char* url : {"https://h.invalid/../x.png", "https://h.invalid/i.png?v=2", "https://h.invalid/", ""}) {
+        SCOPED_TRACE(url);
+        std::string name = PromoUrls::CacheName(url);
+        std::string why;
+        EXPECT_TRUE(engine::Files::Inside((dataDir / "MoreApps/Thumbs").string(), name, why)) << name;
+        EXPECT_EQ(name.find('/'), std::string::npos);
+    }
+    EXPECT_NE(PromoUrls::CacheName("https://h.invalid/a/i.png"), PromoUrls::CacheName("https://h.invalid/b/i.png"));
+    EXPECT_FALSE(MoreAppsThumb::IsFilePresent("../x.png", (dataDir / "MoreApps/Thumbs").string()));
+    EXPECT_FALSE(MoreAppsThumb::IsFilePresent("/etc/passwd", (dataDir / "MoreApps/Thumbs").string()));
 }
 
 } // namespace
