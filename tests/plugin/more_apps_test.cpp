@@ -597,3 +597,90 @@ TEST_F(MoreAppsTest, CacheNamesStayInsideTheirFolder)
 
 } // namespace
 } // namespace plugintest
+
+#include "engine/render/video_player.h"
+#include "engine/ui/text.h"
+#include "plugin/more_apps_video.h"
+
+namespace plugintest {
+namespace {
+
+using ZorvikPlugin::MoreApps::MoreAppsVideo;
+
+class VideoTest : public MoreAppsTest {
+protected:
+    // The panel with its label, raw image and player made first, as a scene holds them.
+    MoreAppsVideo* Panel(bool complete = true)
+    {
+        engine::SceneObject* panel = world->CreateObject("VideoPanel");
+        world->CreateObject("Name", panel)->AddComponent<engine::Text>();
+        if (complete)
+            world->CreateObject("Picture", panel)->AddComponent<engine::RawImage>();
+        world->CreateObject("Player", panel)->AddComponent<engine::VideoPlayer>();
+        return panel->AddComponent<MoreAppsVideo>();
+    }
+    void Videos(const std::vector<std::string>& links)
+    {
+        std::string xml = "<LOAD>";
+        for (const std::string& l : links)
+            xml += "<Link AppName=\"Game " + l + "\" VideoLink=\"" + l + "\" AppLink=\"https://store.zorvik.invalid/" + l +
+                   "\"/>";
+        host.Put("/videos.xml", xml + "</LOAD>");
+    }
+};
+
+TEST_F(VideoTest, OfflineThePanelHidesAndWithoutItsPartsItDoesNothing)
+{
+    Start();
+    engine::WebClient::SetReachability(engine::NetworkReachability::NotReachable);
+    MoreAppsVideo* video = Panel();
+    engine::WebClient::SetReachability(engine::NetworkReachability::ReachableViaLocalAreaNetwork);
+    EXPECT_FALSE(video->InternetON);
+    for (const auto& child : video->object()->children())
+        EXPECT_FALSE(child->activeSelf()) << child->name();
+
+    engine::LogCapture log;
+    MoreAppsVideo* broken = Panel(false);
+    Settle();
+    EXPECT_EQ(log.Count("needs a label, a raw image and a video player"), 1);
+    EXPECT_EQ(host.Hits("/videos.xml"), 0);
+    EXPECT_EQ(broken->CurrentPlaying, -1);
+}
+
+TEST_F(VideoTest, EveryVideoThatCannotPrepareIsDroppedAndNothingPlays)
+{
+    Start();
+    Videos({host.Url("/v1.mp4"), host.Url("/v2.mp4"), "javascript:x"});
+    engine::LogCapture log;
+    MoreAppsVideo* video = Panel();
+    EXPECT_TRUE(Until([&] { return host.Hits("/videos.xml") > 0 && video->URL.empty(); }));
+    Frames(3);
+    EXPECT_EQ(log.Count("VideoLink error"), 3);
+    EXPECT_EQ(video->CurrentPlaying, -1);
+    EXPECT_FALSE(video->Screen()->isPlaying());
+    engine::PointerEventData tap;
+    video->OnPointerClicked(tap);
+    Frames(1);
+    EXPECT_EQ(CountOf<ParentalGate>(), 0) << "a tap with no entry opens nothing";
+}
+
+TEST_F(VideoTest, ATapPassesTheGateAndOpensTheStorePageWithTheReferrer)
+{
+    Start();
+    MoreAppsVideo* video = Panel();
+    Settle();
+    video->URL = {{"Game", "v.mp4", std::string("https://store.zorvik.invalid/g") + MoreAppsVideo::ReferalID}};
+    video->CurrentPlaying = 0;
+    engine::PointerEventData tap;
+    video->OnPointerClicked(tap);
+    ParentalGate* gate = Find<ParentalGate>();
+    ASSERT_NE(gate, nullptr);
+    for (char digit : gate->answer)
+        gate->ButtonPressed(std::string(1, digit));
+    Seconds(1);
+    EXPECT_EQ(engine::UrlOpener::Opened(),
+              (std::vector<std::string>{"https://store.zorvik.invalid/g&referrer=utm_source%3DPlimboQuastel%26utm_campaign%3Dvideomoreapps"}));
+}
+
+} // namespace
+} // namespace plugintest
