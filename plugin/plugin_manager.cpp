@@ -5,6 +5,7 @@
 #include "engine/core/world.h"
 #include "engine/services/ads.h"
 #include "engine/ui/canvas.h"
+#include "plugin/asset_manager.h"
 #include "plugin/more_apps_thumb.h"
 #include "plugin/zorvik_plugin_config.h"
 
@@ -108,6 +109,11 @@ void PluginManager::OnDestroyed()
 engine::Canvas* PluginManager::FetchCanvas() const { return engine::World::Current().FindObjectOfType<engine::Canvas>(); }
 
 engine::RoutineHandle PluginManager::RunCoroutine(engine::Routine routine) { return StartCoroutine(std::move(routine)); }
+
+std::unique_ptr<AssetManager> PluginManager::GetAssetManager(const std::string& baseAddress) const
+{
+    return std::make_unique<AssetManager>(baseAddress);
+}
 
 void PluginManager::Log(const std::string&) {}
 

@@ -31,6 +31,7 @@ namespace ZorvikPlugin {
 namespace MoreApps {
 class MoreAppsThumb;
 }
+class AssetManager;
 
 // The root's resources, set in the scene: the localisation table's text and the dialog templates,
 // inactive objects below the root that the facade copies.
@@ -92,6 +93,8 @@ public:
     engine::Canvas* FetchCanvas() const;
     // Runs a routine on the root, which outlives every scene.
     engine::RoutineHandle RunCoroutine(engine::Routine routine);
+    // A new asset-bundle downloader for that base address.
+    std::unique_ptr<AssetManager> GetAssetManager(const std::string& baseAddress) const;
     // Does nothing: the plug-in's own trace, kept quiet in this game.
     void Log(const std::string& message);
 

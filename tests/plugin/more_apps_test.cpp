@@ -349,6 +349,7 @@ TEST_F(MoreAppsTest, TheThumbSitsInItsCornerAtItsScaleAndATapAdvancesTheIndex)
         EXPECT_EQ(thumb.buttonThumbSprite->pivot(), (engine::Vector2{0, 0}));
         EXPECT_EQ(thumb.buttonThumbSprite->rect().width, 8);
         EXPECT_TRUE(thumb.moreAppButtonImage->enabled());
+        EXPECT_TRUE(bridge->WaitIdle(2s));
         EXPECT_EQ(bridge->WebViewUrl(), "https://files.zorvik.invalid/page1.html");
     }
     EXPECT_EQ(canvas->object()->GetComponentsInChildren<engine::Button>().size(), 1u) << "made once";
@@ -680,6 +681,126 @@ TEST_F(VideoTest, ATapPassesTheGateAndOpensTheStorePageWithTheReferrer)
     Seconds(1);
     EXPECT_EQ(engine::UrlOpener::Opened(),
               (std::vector<std::string>{"https://store.zorvik.invalid/g&referrer=utm_source%3DPlimboQuastel%26utm_campaign%3Dvideomoreapps"}));
+}
+
+} // namespace
+} // namespace plugintest
+
+#include "engine/content/asset_bundle.h"
+#include "plugin/asset_manager.h"
+#include "plugin/utilities.h"
+#include "plugin/web_view_ui.h"
+
+namespace plugintest {
+namespace {
+
+using ZorvikPlugin::AssetManager;
+using ZorvikPlugin::Utilities;
+using ZorvikPlugin::WebViewUI;
+
+TEST_F(MoreAppsTest, TheAssetManagerWritesOnlyAGoodBodyAndStaysInItsFolder)
+{
+    Start();
+    auto manager = Root()->GetAssetManager(host.Url("/bundles/"));
+    std::vector<int> progress;
+    manager->downloadProgress = [&](int percent) { progress.push_back(percent); };
+    const std::filesystem::path folder = dataDir / "DownloadedAssetBundles";
+
+    Root()->RunCoroutine(manager->DownloadOrLoadAssetBundle("missing"));
+    Settle();
+    EXPECT_FALSE(std::filesystem::exists(folder / "missing")) << "a 404 page is no bundle";
+    EXPECT_EQ(manager->bundle, nullptr);
+
+    engine::LogCapture log;
+    Root()->RunCoroutine(manager->DownloadOrLoadAssetBundle("../x"));
+    Settle();
+    EXPECT_TRUE(log.Contains("refused"));
+    EXPECT_FALSE(std::filesystem::exists(dataDir / "x"));
+
+    host.Put("/bundles/toys", "{\"guids\": {}}");
+    progress.clear();
+    Root()->RunCoroutine(manager->DownloadOrLoadAssetBundle("toys"));
+    EXPECT_TRUE(Until([&] { return manager->bundle != nullptr; }));
+    EXPECT_TRUE(log.Contains("bundle path "));
+    EXPECT_TRUE(log.HasLine("assetBundle toys"));
+    ASSERT_FALSE(progress.empty());
+    EXPECT_EQ(progress.back(), 100) << "in percent";
+    for (int p : progress)
+        EXPECT_TRUE(p >= 0 && p <= 100);
+    manager->UnloadAssets();
+    EXPECT_FALSE(manager->bundle->isLoaded());
+}
+
+TEST_F(MoreAppsTest, UtilitiesFallBackFromCacheToServerToShippedFiles)
+{
+    Start();
+    std::filesystem::path shipped = dataDir / "shipped";
+    std::filesystem::create_directories(shipped);
+    std::ofstream(shipped / "data.txt") << "shipped";
+    std::string previous = engine::Files::StreamingAssetsPath();
+    engine::Files::SetStreamingAssetsPath(shipped.string());
+    std::vector<std::optional<std::string>> got;
+    auto keep = [&](std::optional<Utilities::Bytes> b) {
+        got.push_back(b ? std::optional<std::string>(std::string(b->begin(), b->end())) : std::nullopt);
+    };
+    // The server has none: the shipped copy, nothing cached.
+    Utilities::GetDataFromCacheOrInternetOrAssets(host.Url(""), "data.txt", keep);
+    ASSERT_TRUE(Until([&] { return got.size() == 1; }));
+    EXPECT_EQ(got[0], "shipped");
+    EXPECT_FALSE(std::filesystem::exists(dataDir / "data.txt")) << "an error page is not cached";
+    // The server's copy, cached.
+    host.Put("/data.txt", "served");
+    Utilities::GetDataFromCacheOrInternetOrAssets(host.Url(""), "data.txt", keep);
+    ASSERT_TRUE(Until([&] { return got.size() == 2; }));
+    EXPECT_EQ(got[1], "served");
+    // The cache first.
+    host.Put("/data.txt", "changed");
+    Utilities::GetDataFromCacheOrInternetOrAssets(host.Url(""), "data.txt", keep);
+    ASSERT_TRUE(Until([&] { return got.size() == 3; }));
+    EXPECT_EQ(got[2], "served");
+    // Out of the folder: none.
+    Utilities::GetDataFromCacheOrInternetOrAssets(host.Url(""), "../data.txt", keep);
+    ASSERT_TRUE(Until([&] { return got.size() == 4; }));
+    EXPECT_EQ(got[3], std::nullopt);
+    EXPECT_FALSE(Utilities::SaveTextInPersistantStorage("/tmp/x", "no"));
+    EXPECT_TRUE(Utilities::SaveTextInPersistantStorage("a/b.txt", "yes"));
+    engine::Files::SetStreamingAssetsPath(previous);
+
+    std::vector<bool> answers;
+    Utilities::CheckInternetConnection([&](bool up) { answers.push_back(up); },
+                                       {"http://127.0.0.1:1/", host.Url(VERSION), host.Url("/never")});
+    ASSERT_TRUE(Until([&] { return answers.size() == 1; }));
+    EXPECT_TRUE(answers[0]);
+    EXPECT_EQ(host.Hits("/never"), 0) << "it stops at the first that answers";
+    Utilities::CheckInternetConnection([&](bool up) { answers.push_back(up); }, {"http://127.0.0.1:1/"});
+    ASSERT_TRUE(Until([&] { return answers.size() == 2; }));
+    EXPECT_FALSE(answers[1]);
+}
+
+TEST_F(MoreAppsTest, TheWebPanelCoversTheCanvasAndItsCloseHidesIt)
+{
+    {
+        engine::LogCapture log;
+        world->CreateObject("Holder")->AddComponent<WebViewUI>();
+        EXPECT_EQ(log.Count("no object \"Canvas\""), 1);
+    }
+    MakeCanvas();
+    WebViewUI* web = world->CreateObject("Web")->AddComponent<WebViewUI>();
+    ASSERT_TRUE(web->webPanel);
+    EXPECT_EQ(web->webPanel->name(), "WebPanel");
+    EXPECT_FALSE(web->webPanel->activeSelf());
+    web->CreateButtonStrip();
+    web->CreateCloseButton();
+    ASSERT_TRUE(web->closeButton);
+    int closed = 0;
+    web->webViewClosed.Add([&](bool status) { closed += status; });
+    web->OpenWebView();
+    EXPECT_TRUE(web->webPanel->activeSelf());
+    web->closeButton->GetComponent<engine::Button>()->onClick.Invoke();
+    Frames(1);
+    EXPECT_FALSE(web->webPanel->activeSelf());
+    EXPECT_EQ(closed, 1);
+    EXPECT_FALSE(web->webViewClose);
 }
 
 } // namespace
