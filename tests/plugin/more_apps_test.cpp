@@ -564,6 +564,11 @@ TEST_F(MoreAppsTest, TheStripShowsUpToThreeDistinctIconsWithTheReferrer)
         }
         ASSERT_NE(background, nullptr);
         EXPECT_TRUE(background->object()->activeSelf());
+        auto* bar = background->object()->GetComponent<engine::Image>();
+        ASSERT_NE(bar->sprite, nullptr) << "the built-in panel_moreApps";
+        EXPECT_EQ(bar->color, (engine::Color{1, 1, 1, 0.5f}));
+        auto* row = background->object()->GetComponent<engine::HorizontalLayoutGroup>();
+        EXPECT_EQ(row->padding, (engine::RectOffset{180, 14, 14, 14})) << "576 / 3.2 and 576 / 40 (14.4) on a 1920-wide screen";
         std::vector<engine::Button*> buttons = background->object()->GetComponentsInChildren<engine::Button>();
         ASSERT_EQ(static_cast<int>(buttons.size()), c.shown);
         std::set<std::string> names;
@@ -801,6 +806,34 @@ TEST_F(MoreAppsTest, TheWebPanelCoversTheCanvasAndItsCloseHidesIt)
     EXPECT_FALSE(web->webPanel->activeSelf());
     EXPECT_EQ(closed, 1);
     EXPECT_FALSE(web->webViewClose);
+}
+
+} // namespace
+} // namespace plugintest
+
+namespace plugintest {
+namespace {
+
+TEST_F(MoreAppsTest, TheShippedPromoFilesReadAsTheGameExpects)
+{
+    auto read = [](const std::string& path) {
+        std::ifstream in(ContentDir() + "/Promo" + path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    engine::XmlParseResult thumbs = engine::XmlDocument::Parse(read(XML));
+    ASSERT_TRUE(thumbs.ok) << thumbs.error;
+    EXPECT_EQ(thumbs.document.SelectNodes("LOAD/Img").size(), 2u);
+    EXPECT_EQ(thumbs.document.SelectNodes("LOAD/Icon/Bottom").size(), 3u);
+    engine::XmlParseResult videos = engine::XmlDocument::Parse(read("/VideoMoreapps/xmlForVideos/PlimboQuastel_Android.xml"));
+    ASSERT_TRUE(videos.ok) << videos.error;
+    EXPECT_EQ(videos.document.SelectNodes("LOAD/Link").size(), 2u);
+    EXPECT_FALSE(read(VERSION).empty());
+    for (const auto& node : thumbs.document.SelectNodes("//@Imagelink")) {
+        std::string file = node.Text().substr(node.Text().find("/pictures/"));
+        std::string bytes = read(file);
+        engine::Texture2D t;
+        EXPECT_TRUE(t.LoadImage(std::vector<std::uint8_t>(bytes.begin(), bytes.end()))) << file;
+    }
 }
 
 } // namespace
