@@ -108,7 +108,8 @@ TEST(RunnerOptionsTest, EveryOptionAndTheDefaults)
 
     auto o = Parse({"--headless", "--content", "c", "--data=d", "--scene", "Main", "--config", R"({"module": 2})",
                     "--frames", "12", "--dt", "0.1", "--seed", "42", "--script", "s.json", "--dump", "out.json",
-                    "--log", "run.log", "--screen", "800x600", "--screenshot", "shot.png", "--language", "French"});
+                    "--log", "run.log", "--screen", "800x600", "--screenshot", "shot.png", "--language", "French",
+                    "--promo-host", "http://127.0.0.1:8000", "--offline"});
     ASSERT_TRUE(o);
     EXPECT_TRUE(o->headless);
     EXPECT_EQ(o->contentDir, "c");
@@ -126,6 +127,9 @@ TEST(RunnerOptionsTest, EveryOptionAndTheDefaults)
     EXPECT_EQ(o->screenshotFile, "shot.png");
     EXPECT_EQ(o->language, "French");
     EXPECT_EQ(d->language, "");
+    EXPECT_EQ(o->promoHost, "http://127.0.0.1:8000");
+    EXPECT_TRUE(o->offline);
+    EXPECT_FALSE(d->offline);
 }
 
 TEST(RunnerOptionsTest, BadArgumentsGiveOneLineNamingTheOption)
@@ -144,6 +148,7 @@ TEST(RunnerOptionsTest, BadArgumentsGiveOneLineNamingTheOption)
         {{"--screen", "0x600"}, R"(plimbo: --screen: "0x600" is not a size WIDTHxHEIGHT in pixels)"},
         {{"--config", "{"}, R"(plimbo: --config: "{" is not JSON)"},
         {{"--language", "fr_FR"}, R"(plimbo: --language: "fr_FR" is not a language name (such as English or French))"},
+        {{"--promo-host", "127.0.0.1:8000"}, R"(plimbo: --promo-host: "127.0.0.1:8000" is not an http(s) address)"},
         {{"--scene"}, "plimbo: --scene: needs a value"},
         {{"--dump="}, "plimbo: --dump: needs a value"},
         {{"--headless=yes"}, "plimbo: --headless: takes no value"},

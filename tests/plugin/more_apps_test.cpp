@@ -838,3 +838,21 @@ TEST_F(MoreAppsTest, TheShippedPromoFilesReadAsTheGameExpects)
 
 } // namespace
 } // namespace plugintest
+
+namespace plugintest {
+namespace {
+
+TEST_F(MoreAppsTest, APromoHostReplacesTheHostOfTheThreeFileAddressesOnly)
+{
+    ZorvikPluginConfig::SetPromoHost("http://127.0.0.1:8000/");
+    const ZorvikPluginConfig& config = ZorvikPluginConfig::Get();
+    EXPECT_EQ(config.VERSION_URL, "http://127.0.0.1:8000/versionInfo/PlimboQuastel_Android.txt");
+    EXPECT_EQ(config.XML_URL, "http://127.0.0.1:8000/xmlForThumbs/PlimboQuastel_Android.xml");
+    EXPECT_EQ(config.VIDEO_XML_URL, "http://127.0.0.1:8000/VideoMoreapps/xmlForVideos/PlimboQuastel_Android.xml");
+    EXPECT_TRUE(config.APP_STORE_URL.starts_with("https://"));
+    ZorvikPluginConfig::SetPromoHost("");
+    EXPECT_TRUE(ZorvikPluginConfig::Get().VERSION_URL.starts_with("https://"));
+}
+
+} // namespace
+} // namespace plugintest
