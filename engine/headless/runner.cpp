@@ -317,6 +317,18 @@ void Runner::ConnectDefaultSink()
             if (!bridge->WaitIdle(std::chrono::seconds(2)))
                 Log::Warning("script: the native alert's answer is late; it reaches the game in a later frame");
         };
+    if (!scriptSink.link)
+        scriptSink.link = [](const std::string& url) {
+            DesktopNativeBridge* bridge = StandInBridge();
+            if (!bridge || !bridge->FollowWebViewLink(url)) {
+                Log::Warning("script: no web view is open; the \"link\" event at frame " +
+                             std::to_string(Time::frameCount()) + " follows nothing");
+                return;
+            }
+            // As with alerts: the redirect answers on the bridge's thread before this frame's game code.
+            if (!bridge->WaitIdle(std::chrono::seconds(2)))
+                Log::Warning("script: the web view's answer is late; it reaches the game in a later frame");
+        };
 }
 
 bool Runner::QuitRequested() const { return Application::QuitRequested(); }

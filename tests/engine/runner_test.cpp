@@ -171,9 +171,10 @@ TEST(ScriptTest, ParsesEventsInFrameOrder)
       {"frame": 5, "type": "back"},
       {"frame": 2, "type": "drag", "x": 100, "y": 200, "screen": true},
       {"frame": 7, "type": "pause"}, {"frame": 8, "type": "resume"},
-      {"frame": 9, "type": "alert", "button": 1}])", "s.json", &error);
+      {"frame": 9, "type": "alert", "button": 1},
+      {"frame": 10, "type": "link", "url": "https://files.zorvik.invalid/back"}])", "s.json", &error);
     ASSERT_TRUE(s) << error.Text();
-    ASSERT_EQ(s->size(), 7u);
+    ASSERT_EQ(s->size(), 8u);
     // Stable: within a frame, file order.
     EXPECT_EQ((*s)[0].type, ScriptEventType::Down);
     EXPECT_EQ((*s)[0].pointer, 1);
@@ -187,6 +188,8 @@ TEST(ScriptTest, ParsesEventsInFrameOrder)
     EXPECT_EQ((*s)[5].type, ScriptEventType::Resume);
     EXPECT_EQ((*s)[6].type, ScriptEventType::Alert);
     EXPECT_EQ((*s)[6].button, 1);
+    EXPECT_EQ((*s)[7].type, ScriptEventType::Link);
+    EXPECT_EQ((*s)[7].url, "https://files.zorvik.invalid/back");
 }
 
 TEST(ScriptTest, MistakesAreErrorsNamingTheEvent)
@@ -211,6 +214,9 @@ TEST(ScriptTest, MistakesAreErrorsNamingTheEvent)
         {R"([{"frame": 1, "type": "alert", "button": -1}])", R"(s.json: event 1: "button" must be a button index, 0 or more)"},
         {R"([{"frame": 1, "type": "alert", "button": "Yes"}])", R"(s.json: event 1: "button" must be a button index, 0 or more)"},
         {R"([{"frame": 1, "type": "back", "button": 0}])", R"(s.json: event 1: only an alert event has a "button")"},
+        {R"([{"frame": 1, "type": "link"}])", R"(s.json: event 1: a link event needs "url")"},
+        {R"([{"frame": 1, "type": "link", "url": 3}])", R"(s.json: event 1: "url" must be a text)"},
+        {R"([{"frame": 1, "type": "back", "url": "x"}])", R"(s.json: event 1: only a link event has a "url")"},
     };
     for (const Case& c : cases) {
         ContentError error;
