@@ -31,6 +31,8 @@ struct RunnerOptions {
     std::string logFile;         // --log
     std::string screenshotFile;  // --screenshot, taken by the desktop front-end
     std::string language;        // --language, the device language ("French"); empty: the system's
+    std::string promoHost;       // --promo-host URL: the game's cross-promotion file host (scheme and host)
+    bool offline = false;        // --offline: the network is unreachable
     bool headless = false;       // --headless
     int screenWidth = 1920;      // --screen WxH
     int screenHeight = 1080;

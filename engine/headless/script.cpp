@@ -16,7 +16,7 @@ std::optional<ScriptEventType> TypeNamed(const std::string& name)
     static const std::pair<const char*, ScriptEventType> names[] = {
         {"down", ScriptEventType::Down},   {"drag", ScriptEventType::Drag},   {"up", ScriptEventType::Up},
         {"back", ScriptEventType::Back},   {"pause", ScriptEventType::Pause}, {"resume", ScriptEventType::Resume},
-        {"alert", ScriptEventType::Alert},
+        {"alert", ScriptEventType::Alert}, {"link", ScriptEventType::Link},
     };
     for (const auto& [n, t] : names)
         if (name == n)
@@ -58,7 +58,7 @@ std::optional<std::vector<ScriptEvent>> ParseScript(std::string_view text, const
         e.frame = frame->get<int>();
         auto type = j.find("type");
         if (type == j.end() || !type->is_string() || !TypeNamed(type->get<std::string>()))
-            return fail(at + "\"type\" must be one of down, drag, up, back, pause, resume, alert");
+            return fail(at + "\"type\" must be one of down, drag, up, back, pause, resume, alert, link");
         e.type = *TypeNamed(type->get<std::string>());
         for (const auto& [key, value] : j.items()) {
             if (key == "frame" || key == "type")
@@ -78,6 +78,12 @@ std::optional<std::vector<ScriptEvent>> ParseScript(std::string_view text, const
                 if (!value.is_number_integer() || value.get<long long>() < 0 || value.get<long long>() > 100)
                     return fail(at + "\"button\" must be a button index, 0 or more");
                 e.button = value.get<int>();
+            } else if (key == "url") {
+                if (e.type != ScriptEventType::Link)
+                    return fail(at + "only a link event has a \"url\"");
+                if (!value.is_string())
+                    return fail(at + "\"url\" must be a text");
+                e.url = value.get<std::string>();
             } else if (key == "screen") {
                 if (!value.is_boolean())
                     return fail(at + "\"screen\" must be true or false");
@@ -90,6 +96,8 @@ std::optional<std::vector<ScriptEvent>> ParseScript(std::string_view text, const
             return fail(at + "a pointer event needs \"x\" and \"y\"");
         if (e.type == ScriptEventType::Alert && !j.contains("button"))
             return fail(at + "an alert event needs \"button\"");
+        if (e.type == ScriptEventType::Link && !j.contains("url"))
+            return fail(at + "a link event needs \"url\"");
         events.push_back(e);
     }
     std::stable_sort(events.begin(), events.end(), [](const ScriptEvent& a, const ScriptEvent& b) { return a.frame < b.frame; });
@@ -161,6 +169,12 @@ void ScriptPlayer::DeliverUpTo(int frame)
                 sink.alert(e.button);
             else
                 Drop("alert");
+            break;
+        case ScriptEventType::Link:
+            if (sink.link)
+                sink.link(e.url);
+            else
+                Drop("link");
             break;
         }
     }
