@@ -6,7 +6,10 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdlib>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -21,6 +24,23 @@
 #include "engine/core/world.h"
 #include "engine/physics/physics.h"
 #include "engine/render/camera.h"
+
+namespace {
+std::atomic<long> allocations{0};
+}
+
+// Counts every allocation of the process, reported per saved object. g++ cannot see that the
+// replaced new and delete pair malloc with free, and warns at every inlined delete.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t n)
+{
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(n ? n : 1))
+        return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -70,6 +90,13 @@ struct Room {
 // With --benchmark_repetitions, the fastest run: on a shared machine the least disturbed one.
 double Fastest(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
 
+// Allocations per saved object over the benchmark's iterations.
+void CountAllocations(benchmark::State& state, long before)
+{
+    double perRun = static_cast<double>(allocations.load() - before) / static_cast<double>(state.iterations());
+    state.counters["allocs/object"] = perRun / OBJECTS;
+}
+
 Room& TheRoom()
 {
     static Room room;
@@ -79,10 +106,12 @@ Room& TheRoom()
 void BM_ArrangementWrite(benchmark::State& state)
 {
     Room& room = TheRoom();
+    long before = allocations.load();
     for (auto _ : state) {
         std::string out = room.host->ExportJSON().ToString();
         benchmark::DoNotOptimize(out);
     }
+    CountAllocations(state, before);
     state.counters["items"] = room.host->ExportJSON()["items"].Count();
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * room.text.size()));
 }
@@ -91,10 +120,12 @@ BENCHMARK(BM_ArrangementWrite)->Unit(benchmark::kMillisecond)->ComputeStatistics
 void BM_NlohmannDump(benchmark::State& state)
 {
     nlohmann::json value = nlohmann::json::parse(TheRoom().text);
+    long before = allocations.load();
     for (auto _ : state) {
         std::string out = value.dump();
         benchmark::DoNotOptimize(out);
     }
+    CountAllocations(state, before);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * TheRoom().text.size()));
 }
 BENCHMARK(BM_NlohmannDump)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Fastest);
@@ -103,11 +134,13 @@ void BM_ArrangementParse(benchmark::State& state)
 {
     const std::string& text = TheRoom().text;
     int items = 0;
+    long before = allocations.load();
     for (auto _ : state) {
         JsonNode parsed = InteractiveSystem::ReadArrangement(text, "room.json");
         items = parsed.Count();
         benchmark::DoNotOptimize(parsed);
     }
+    CountAllocations(state, before);
     state.counters["items"] = items;
     if (items != OBJECTS)
         state.SkipWithError("the arrangement did not read back whole");
@@ -118,10 +151,12 @@ BENCHMARK(BM_ArrangementParse)->Unit(benchmark::kMillisecond)->ComputeStatistics
 void BM_NlohmannParse(benchmark::State& state)
 {
     const std::string& text = TheRoom().text;
+    long before = allocations.load();
     for (auto _ : state) {
         nlohmann::json value = nlohmann::json::parse(text);
         benchmark::DoNotOptimize(value);
     }
+    CountAllocations(state, before);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
 BENCHMARK(BM_NlohmannParse)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Fastest);
