@@ -275,6 +275,8 @@ void InteractiveSystem::SaveAll()
 
 JsonNode InteractiveSystem::ExportJSON()
 {
+    // The tree lives only until it is written: its blocks come from one pool, freed in one piece.
+    JsonPool pool;
     JsonNode root = JsonNode::Object();
     JsonNode items = JsonNode::Array();
     root.Set("items", items);

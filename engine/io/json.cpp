@@ -4,9 +4,10 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
-#include <optional>
+#include <new>
 #include <unordered_map>
 
 #include <nlohmann/json.hpp>
@@ -132,160 +133,327 @@ std::string FormatNumber(double v)
 
 } // namespace
 
+// ---- the pool
+
+// A bump allocator over chunks of CHUNK bytes. Blocks are never freed one by one: the arena counts
+// the live ones and goes back whole (its chunks kept for the next pool) once the last is gone and
+// no JsonPool makes new ones into it.
+struct JsonPool::Arena {
+    static constexpr std::size_t CHUNK = 64 * 1024;
+    // Larger blocks (a big array's storage) are allocations of their own.
+    static constexpr std::size_t LARGEST = CHUNK / 8;
+
+    char* cursor = nullptr;
+    char* limit = nullptr;
+    std::vector<void*> chunks;
+    std::size_t live = 0;
+    bool open = true;
+
+    void* Take(std::size_t bytes, std::size_t align)
+    {
+        if (bytes > LARGEST)
+            return ::operator new(bytes);
+        auto at = (reinterpret_cast<std::uintptr_t>(cursor) + (align - 1)) & ~static_cast<std::uintptr_t>(align - 1);
+        if (!cursor || at + bytes > reinterpret_cast<std::uintptr_t>(limit)) {
+            chunks.push_back(NewChunk());
+            cursor = static_cast<char*>(chunks.back());
+            limit = cursor + CHUNK;
+            at = (reinterpret_cast<std::uintptr_t>(cursor) + (align - 1)) & ~static_cast<std::uintptr_t>(align - 1);
+        }
+        cursor = reinterpret_cast<char*>(at + bytes);
+        ++live;
+        return reinterpret_cast<void*>(at);
+    }
+
+    // Answers whether the arena is finished with (the caller then deletes it).
+    bool Give(void* p, std::size_t bytes)
+    {
+        if (bytes > LARGEST) {
+            ::operator delete(p);
+            return false;
+        }
+        return --live == 0 && !open;
+    }
+
+    ~Arena()
+    {
+        for (void* c : chunks)
+            KeepChunk(c);
+    }
+
+    // Chunks of finished arenas wait here for the next one: a save every few seconds would
+    // otherwise fault its pages in anew each time (the allocator hands big frees back to the
+    // system). Bounded, so one huge save does not hold its memory for good.
+    static constexpr std::size_t SPARE_CHUNKS = 64; // 4 MB
+    static std::vector<void*>& Spare()
+    {
+        thread_local struct Cache {
+            std::vector<void*> chunks;
+            ~Cache()
+            {
+                for (void* c : chunks)
+                    ::operator delete(c);
+            }
+        } cache;
+        return cache.chunks;
+    }
+    static void* NewChunk()
+    {
+        std::vector<void*>& spare = Spare();
+        if (spare.empty())
+            return ::operator new(CHUNK);
+        void* c = spare.back();
+        spare.pop_back();
+        return c;
+    }
+    static void KeepChunk(void* c)
+    {
+        std::vector<void*>& spare = Spare();
+        if (spare.size() < SPARE_CHUNKS)
+            spare.push_back(c);
+        else
+            ::operator delete(c);
+    }
+};
+
+namespace {
+
+thread_local JsonPool::Arena* currentArena = nullptr;
+
+// Takes from an arena when it has one, from the heap otherwise. Every block of a node (the node,
+// its text, its containers' storage) names the same arena, so a container that grows after its
+// pool has closed still grows inside it.
+template <class T>
+struct NodeAllocator {
+    using value_type = T;
+    using propagate_on_container_move_assignment = std::true_type;
+    using propagate_on_container_swap = std::true_type;
+
+    JsonPool::Arena* arena = nullptr;
+
+    NodeAllocator() = default;
+    explicit NodeAllocator(JsonPool::Arena* a) : arena(a) {}
+    template <class U>
+    NodeAllocator(const NodeAllocator<U>& other) : arena(other.arena)
+    {
+    }
+
+    T* allocate(std::size_t n)
+    {
+        if (!arena)
+            return static_cast<T*>(::operator new(n * sizeof(T)));
+        return static_cast<T*>(arena->Take(n * sizeof(T), alignof(T)));
+    }
+    void deallocate(T* p, std::size_t n)
+    {
+        if (!arena) {
+            ::operator delete(p);
+            return;
+        }
+        if (arena->Give(p, n * sizeof(T)))
+            delete arena;
+    }
+    template <class U>
+    bool operator==(const NodeAllocator<U>& other) const
+    {
+        return arena == other.arena;
+    }
+};
+
+using Text = std::basic_string<char, std::char_traits<char>, NodeAllocator<char>>;
+
+} // namespace
+
+JsonPool::JsonPool() : arena(new Arena), outer(currentArena) { currentArena = arena; }
+
+JsonPool::~JsonPool()
+{
+    currentArena = outer;
+    arena->open = false;
+    if (arena->live == 0)
+        delete arena;
+}
+
+// ---- nodes
+
 // Every string, null, array and object is one block (bools and numbers live in the handle), so
-// building a tree costs about one allocation per value plus the containers' vectors.
+// building a tree costs about one allocation per value plus the containers' storage. A string
+// never becomes anything else and nothing else becomes a string, so a block is either a StringData
+// or a ContainerData for its whole life, told apart by its kind.
 // Objects keep keys and values in two parallel vectors, so Children() serves arrays and objects
 // alike and the values stay in insertion order.
 struct JsonNode::Data {
+    explicit Data(JsonKind k) : kind(k) {}
+    JsonKind kind; // never Bool or Number: those live in the handle
+};
+
+namespace {
+
+struct StringData : JsonNode::Data {
+    StringData(std::string_view value, JsonPool::Arena* arena)
+        : Data(JsonKind::String), text(value, NodeAllocator<char>(arena))
+    {
+    }
+    Text text;
+};
+
+// Nulls and absent nodes are containers too: a write turns them into one.
+struct ContainerData : JsonNode::Data {
     // Where a node looked up by a missing key belongs, until its first write puts it there.
     struct Pending {
         JsonNode parent;
         std::string key;
     };
 
-    struct Container {
-        std::vector<JsonNode> children;
-        std::vector<std::string> keys; // objects only
-        std::unique_ptr<KeyIndex> index; // lazily built, dropped whenever positions shift
-        std::unique_ptr<Pending> pending; // absent nodes only
-
-        std::size_t Find(std::string_view key)
-        {
-            if (keys.size() <= INDEX_THRESHOLD) {
-                for (std::size_t i = 0; i < keys.size(); ++i)
-                    if (keys[i] == key)
-                        return i;
-                return NOT_FOUND;
-            }
-            if (!index) {
-                index = std::make_unique<KeyIndex>();
-                index->reserve(keys.size());
-                for (std::size_t i = 0; i < keys.size(); ++i)
-                    index->emplace(keys[i], i);
-            }
-            auto it = index->find(key);
-            return it == index->end() ? NOT_FOUND : it->second;
-        }
-
-        // Most objects and arrays are written key by key and stay small (a vector, a record of a
-        // few keys): starting at six skips the 1-2-4-8 growth steps, each an allocation and a copy.
-        static constexpr std::size_t FIRST_CAPACITY = 6;
-
-        void Append(std::string key, JsonNode value)
-        {
-            if (keys.capacity() == 0)
-                keys.reserve(FIRST_CAPACITY);
-            if (children.capacity() == 0)
-                children.reserve(FIRST_CAPACITY);
-            if (index)
-                index->emplace(key, keys.size());
-            keys.push_back(std::move(key));
-            children.push_back(std::move(value));
-        }
-
-        void EraseAt(std::size_t i)
-        {
-            children.erase(children.begin() + static_cast<std::ptrdiff_t>(i));
-            if (!keys.empty())
-                keys.erase(keys.begin() + static_cast<std::ptrdiff_t>(i));
-            index.reset();
-        }
-
-        // Text may repeat a key; the first position is kept with the last value, as Set would do.
-        void RemoveDuplicateKeys()
-        {
-            if (keys.size() < 2)
-                return;
-            bool duplicates = false;
-            if (keys.size() <= INDEX_THRESHOLD) {
-                for (std::size_t i = 1; i < keys.size() && !duplicates; ++i)
-                    for (std::size_t j = 0; j < i; ++j)
-                        if (keys[i] == keys[j]) {
-                            duplicates = true;
-                            break;
-                        }
-                if (!duplicates)
-                    return;
-            }
-            KeyIndex seen;
-            seen.reserve(keys.size());
-            std::size_t write = 0;
-            for (std::size_t read = 0; read < keys.size(); ++read) {
-                auto [it, fresh] = seen.emplace(keys[read], write);
-                if (!fresh) {
-                    children[it->second] = std::move(children[read]);
-                    continue;
-                }
-                if (write != read) {
-                    keys[write] = std::move(keys[read]);
-                    children[write] = std::move(children[read]);
-                }
-                ++write;
-            }
-            keys.resize(write);
-            children.resize(write);
-            index = keys.size() > INDEX_THRESHOLD ? std::make_unique<KeyIndex>(std::move(seen)) : nullptr;
-        }
-    };
-
-    JsonKind kind = JsonKind::Null; // never Bool or Number: those live in the handle
-    std::string text;
-    // Always there for arrays and objects, in the node's own block: one allocation per container
-    // instead of two (saving builds a few small containers per object).
-    std::optional<Container> box;
-
-    explicit Data(JsonKind k) : kind(k)
+    ContainerData(JsonKind k, JsonPool::Arena* arena)
+        : Data(k), children(NodeAllocator<JsonNode>(arena)), keys(NodeAllocator<Text>(arena))
     {
-        if (IsContainer())
-            box.emplace();
     }
 
-    bool IsContainer() const { return kind == JsonKind::Array || kind == JsonKind::Object; }
-    Container& Box()
+    std::vector<JsonNode, NodeAllocator<JsonNode>> children;
+    std::vector<Text, NodeAllocator<Text>> keys; // objects only
+    std::unique_ptr<KeyIndex> index;             // lazily built, dropped whenever positions shift
+    std::unique_ptr<Pending> pending;            // absent nodes only
+
+    JsonPool::Arena* Arena() const { return children.get_allocator().arena; }
+
+    std::size_t Find(std::string_view key)
     {
-        if (!box)
-            box.emplace();
-        return *box;
+        if (keys.size() <= INDEX_THRESHOLD) {
+            for (std::size_t i = 0; i < keys.size(); ++i)
+                if (std::string_view(keys[i]) == key)
+                    return i;
+            return NOT_FOUND;
+        }
+        if (!index) {
+            index = std::make_unique<KeyIndex>();
+            index->reserve(keys.size());
+            for (std::size_t i = 0; i < keys.size(); ++i)
+                index->emplace(std::string(keys[i].data(), keys[i].size()), i);
+        }
+        auto it = index->find(key);
+        return it == index->end() ? NOT_FOUND : it->second;
+    }
+
+    // Most objects and arrays are written key by key and stay small (a record of a few keys):
+    // starting at six skips the 1-2-4-8 growth steps, each an allocation and a copy.
+    static constexpr std::size_t FIRST_CAPACITY = 6;
+
+    void Append(std::string_view key, JsonNode value)
+    {
+        if (keys.capacity() == 0)
+            keys.reserve(FIRST_CAPACITY);
+        if (children.capacity() == 0)
+            children.reserve(FIRST_CAPACITY);
+        if (index)
+            index->emplace(std::string(key), keys.size());
+        keys.emplace_back(key, NodeAllocator<char>(Arena()));
+        children.push_back(std::move(value));
+    }
+
+    void EraseAt(std::size_t i)
+    {
+        children.erase(children.begin() + static_cast<std::ptrdiff_t>(i));
+        if (!keys.empty())
+            keys.erase(keys.begin() + static_cast<std::ptrdiff_t>(i));
+        index.reset();
+    }
+
+    // Text may repeat a key; the first position is kept with the last value, as Set would do.
+    void RemoveDuplicateKeys()
+    {
+        if (keys.size() < 2)
+            return;
+        bool duplicates = false;
+        if (keys.size() <= INDEX_THRESHOLD) {
+            for (std::size_t i = 1; i < keys.size() && !duplicates; ++i)
+                for (std::size_t j = 0; j < i; ++j)
+                    if (keys[i] == keys[j]) {
+                        duplicates = true;
+                        break;
+                    }
+            if (!duplicates)
+                return;
+        }
+        KeyIndex seen;
+        seen.reserve(keys.size());
+        std::size_t write = 0;
+        for (std::size_t read = 0; read < keys.size(); ++read) {
+            auto [it, fresh] = seen.emplace(std::string(keys[read].data(), keys[read].size()), write);
+            if (!fresh) {
+                children[it->second] = std::move(children[read]);
+                continue;
+            }
+            if (write != read) {
+                keys[write] = std::move(keys[read]);
+                children[write] = std::move(children[read]);
+            }
+            ++write;
+        }
+        keys.erase(keys.begin() + static_cast<std::ptrdiff_t>(write), keys.end());
+        children.erase(children.begin() + static_cast<std::ptrdiff_t>(write), children.end());
+        index = keys.size() > INDEX_THRESHOLD ? std::make_unique<KeyIndex>(std::move(seen)) : nullptr;
     }
 
     static constexpr std::size_t NOT_FOUND = std::numeric_limits<std::size_t>::max();
 };
 
+bool IsContainerKind(JsonKind k) { return k == JsonKind::Array || k == JsonKind::Object; }
+
+} // namespace
+
 struct JsonNodeAccess {
     static JsonNode::Data* Of(const JsonNode& n) { return n.data.get(); }
+    static ContainerData* Box(const JsonNode& n) { return static_cast<ContainerData*>(n.data.get()); }
+    static const Text& TextOf(const JsonNode& n) { return static_cast<StringData*>(n.data.get())->text; }
     static double Scalar(const JsonNode& n) { return n.scalar; }
+    static bool Single(const JsonNode& n) { return n.single; }
     static JsonNode Make(std::shared_ptr<JsonNode::Data> d) { return JsonNode(std::move(d)); }
+
+    static JsonNode Container(JsonKind kind, std::size_t capacity = 0)
+    {
+        auto d = std::allocate_shared<ContainerData>(NodeAllocator<ContainerData>(currentArena), kind, currentArena);
+        if (capacity)
+            d->children.reserve(capacity);
+        return JsonNode(std::shared_ptr<JsonNode::Data>(std::move(d)));
+    }
+    static std::shared_ptr<JsonNode::Data> String(std::string_view text)
+    {
+        return std::allocate_shared<StringData>(NodeAllocator<StringData>(currentArena), text, currentArena);
+    }
 };
+
+namespace {
+using Access = JsonNodeAccess;
+} // namespace
 
 // ---- construction
 
-JsonNode JsonNode::Object() { return JsonNode(std::make_shared<Data>(JsonKind::Object)); }
-JsonNode JsonNode::Array() { return JsonNode(std::make_shared<Data>(JsonKind::Array)); }
-JsonNode JsonNode::Null() { return JsonNode(std::make_shared<Data>(JsonKind::Null)); }
+JsonNode JsonNode::Object() { return Access::Container(JsonKind::Object); }
+JsonNode JsonNode::Array() { return Access::Container(JsonKind::Array); }
+JsonNode JsonNode::Null() { return Access::Container(JsonKind::Null); }
 
-JsonNode::JsonNode(std::nullptr_t) : data(std::make_shared<Data>(JsonKind::Null)) {}
+JsonNode::JsonNode(std::nullptr_t) : JsonNode(Null()) {}
 
-JsonNode::JsonNode(float value) : JsonNode(ShortestDouble(value)) {}
+JsonNode::JsonNode(const char* value) : JsonNode(value ? JsonNode(std::string_view(value)) : Null()) {}
 
-JsonNode::JsonNode(const char* value) : data(std::make_shared<Data>(value ? JsonKind::String : JsonKind::Null))
+JsonNode::JsonNode(const std::string& value) : data(Access::String(value)) {}
+
+JsonNode::JsonNode(std::string&& value) : data(Access::String(value)) {}
+
+JsonNode::JsonNode(std::string_view value) : data(Access::String(value)) {}
+
+// Sized to fit: a save holds two of these per object.
+JsonNode JsonNode::FromVector(Vector3 v)
 {
-    if (value)
-        data->text = value;
+    return Access::Container(JsonKind::Array, 3).Add(v.x).Add(v.y).Add(v.z);
 }
-
-JsonNode::JsonNode(const std::string& value) : data(std::make_shared<Data>(JsonKind::String)) { data->text = value; }
-
-JsonNode::JsonNode(std::string&& value) : data(std::make_shared<Data>(JsonKind::String))
+JsonNode JsonNode::FromVector(Vector2 v) { return Access::Container(JsonKind::Array, 2).Add(v.x).Add(v.y); }
+JsonNode JsonNode::FromQuaternion(Quaternion q)
 {
-    data->text = std::move(value);
+    return Access::Container(JsonKind::Array, 4).Add(q.x).Add(q.y).Add(q.z).Add(q.w);
 }
-
-JsonNode::JsonNode(std::string_view value) : data(std::make_shared<Data>(JsonKind::String)) { data->text = value; }
-
-JsonNode JsonNode::FromVector(Vector3 v) { return Array().Add(v.x).Add(v.y).Add(v.z); }
-JsonNode JsonNode::FromVector(Vector2 v) { return Array().Add(v.x).Add(v.y); }
-JsonNode JsonNode::FromQuaternion(Quaternion q) { return Array().Add(q.x).Add(q.y).Add(q.z).Add(q.w); }
-JsonNode JsonNode::FromColor(Color c) { return Array().Add(c.r).Add(c.g).Add(c.b).Add(c.a); }
+JsonNode JsonNode::FromColor(Color c) { return Access::Container(JsonKind::Array, 4).Add(c.r).Add(c.g).Add(c.b).Add(c.a); }
 
 // ---- reads
 
@@ -295,44 +463,53 @@ bool JsonNode::SameAs(const JsonNode& other) const
 {
     if (data || other.data)
         return data == other.data;
-    return scalarKind != JsonKind::Absent && scalarKind == other.scalarKind &&
-           std::memcmp(&scalar, &other.scalar, sizeof scalar) == 0;
+    if (scalarKind == JsonKind::Absent || scalarKind != other.scalarKind)
+        return false;
+    // A float and the double it reads as are the same value.
+    double mine = AsDouble(), theirs = other.AsDouble();
+    return std::memcmp(&mine, &theirs, sizeof mine) == 0;
 }
+
+bool JsonNode::IsInteger() const { return IsNumber() && std::trunc(scalar) == scalar; }
 
 JsonNode JsonNode::operator[](std::string_view key) const
 {
     JsonKind kind = Kind();
     if (kind == JsonKind::Object) {
-        std::size_t i = data->box->Find(key);
-        if (i != Data::NOT_FOUND)
-            return data->box->children[i];
+        ContainerData* box = Access::Box(*this);
+        std::size_t i = box->Find(key);
+        if (i != ContainerData::NOT_FOUND)
+            return box->children[i];
     }
     // Only a node that a write could turn into an object can adopt the missing key later.
     if (kind != JsonKind::Object && kind != JsonKind::Null && !(kind == JsonKind::Absent && data))
         return JsonNode();
-    auto pending = std::make_shared<Data>(JsonKind::Absent);
-    pending->Box().pending = std::make_unique<Data::Pending>(Data::Pending{*this, std::string(key)});
-    return JsonNode(std::move(pending));
+    JsonNode pending = Access::Container(JsonKind::Absent);
+    Access::Box(pending)->pending =
+        std::make_unique<ContainerData::Pending>(ContainerData::Pending{*this, std::string(key)});
+    return pending;
 }
 
 JsonNode JsonNode::operator[](int index) const
 {
-    if (!data || (data->kind != JsonKind::Array && data->kind != JsonKind::Object))
+    if (!data || !IsContainerKind(data->kind))
         return JsonNode();
-    if (index < 0 || static_cast<std::size_t>(index) >= data->box->children.size())
+    const auto& children = Access::Box(*this)->children;
+    if (index < 0 || static_cast<std::size_t>(index) >= children.size())
         return JsonNode();
-    return data->box->children[static_cast<std::size_t>(index)];
+    return children[static_cast<std::size_t>(index)];
 }
 
 double JsonNode::AsDouble(double fallback) const
 {
     switch (Kind()) {
     case JsonKind::Number:
+        return single ? ShortestDouble(static_cast<float>(scalar)) : scalar;
     case JsonKind::Bool:
         return scalar;
     case JsonKind::String: {
         double v = 0;
-        return ParseNumber(data->text, v) ? v : fallback;
+        return ParseNumber(Access::TextOf(*this), v) ? v : fallback;
     }
     default:
         return fallback;
@@ -351,6 +528,8 @@ int JsonNode::AsInt(int fallback) const
 
 float JsonNode::AsFloat(float fallback) const
 {
+    if (single && scalarKind == JsonKind::Number && !data)
+        return static_cast<float>(scalar);
     double v = AsDouble(std::numeric_limits<double>::quiet_NaN());
     return std::isnan(v) ? fallback : static_cast<float>(v);
 }
@@ -362,7 +541,7 @@ bool JsonNode::AsBool(bool fallback) const
     case JsonKind::Number:
         return scalar != 0;
     case JsonKind::String: {
-        std::string_view s = Trim(data->text);
+        std::string_view s = Trim(Access::TextOf(*this));
         if (EqualsNoCase(s, "true"))
             return true;
         if (EqualsNoCase(s, "false"))
@@ -378,10 +557,12 @@ bool JsonNode::AsBool(bool fallback) const
 std::string JsonNode::AsString(std::string fallback) const
 {
     switch (Kind()) {
-    case JsonKind::String:
-        return data->text;
+    case JsonKind::String: {
+        const Text& text = Access::TextOf(*this);
+        return std::string(text.data(), text.size());
+    }
     case JsonKind::Number:
-        return FormatNumber(scalar);
+        return FormatNumber(AsDouble());
     case JsonKind::Bool:
         return scalar != 0 ? "true" : "false";
     default:
@@ -424,7 +605,7 @@ Color JsonNode::AsColor(Color fallback) const
         return {(*this)["r"].AsFloat(), (*this)["g"].AsFloat(), (*this)["b"].AsFloat(), (*this)["a"].AsFloat(1.f)};
     if (IsString()) {
         Color c;
-        if (ParseHtmlColor(data->text.c_str(), c))
+        if (ParseHtmlColor(Access::TextOf(*this).c_str(), c))
             return c;
     }
     return fallback;
@@ -433,17 +614,43 @@ Color JsonNode::AsColor(Color fallback) const
 int JsonNode::Count() const
 {
     if (IsArray() || IsObject())
-        return static_cast<int>(data->box->children.size());
+        return static_cast<int>(Access::Box(*this)->children.size());
     return 0;
 }
 
-bool JsonNode::HasKey(std::string_view key) const { return IsObject() && data->box->Find(key) != Data::NOT_FOUND; }
+bool JsonNode::HasKey(std::string_view key) const
+{
+    return IsObject() && Access::Box(*this)->Find(key) != ContainerData::NOT_FOUND;
+}
 
-std::vector<std::string> JsonNode::Keys() const { return IsObject() ? data->box->keys : std::vector<std::string>(); }
+std::string_view JsonNode::KeyAt(int index) const
+{
+    if (!IsObject())
+        return {};
+    const auto& keys = Access::Box(*this)->keys;
+    if (index < 0 || static_cast<std::size_t>(index) >= keys.size())
+        return {};
+    return keys[static_cast<std::size_t>(index)];
+}
+
+std::vector<std::string> JsonNode::Keys() const
+{
+    std::vector<std::string> out;
+    if (!IsObject())
+        return out;
+    const auto& keys = Access::Box(*this)->keys;
+    out.reserve(keys.size());
+    for (const Text& k : keys)
+        out.emplace_back(k.data(), k.size());
+    return out;
+}
 
 std::vector<JsonNode> JsonNode::Children() const
 {
-    return IsArray() || IsObject() ? data->box->children : std::vector<JsonNode>();
+    if (!IsArray() && !IsObject())
+        return {};
+    const auto& children = Access::Box(*this)->children;
+    return std::vector<JsonNode>(children.begin(), children.end());
 }
 
 std::vector<JsonNode::Item> JsonNode::Items() const
@@ -451,9 +658,10 @@ std::vector<JsonNode::Item> JsonNode::Items() const
     std::vector<Item> items;
     if (!IsObject())
         return items;
-    items.reserve(data->box->keys.size());
-    for (std::size_t i = 0; i < data->box->keys.size(); ++i)
-        items.emplace_back(data->box->keys[i], data->box->children[i]);
+    const ContainerData& box = *Access::Box(*this);
+    items.reserve(box.keys.size());
+    for (std::size_t i = 0; i < box.keys.size(); ++i)
+        items.emplace_back(std::string(box.keys[i].data(), box.keys[i].size()), box.children[i]);
     return items;
 }
 
@@ -462,7 +670,7 @@ std::vector<JsonNode::Item> JsonNode::Items() const
 bool JsonNode::PrepareWrite(JsonKind wanted, const char* operation)
 {
     if (!data && scalarKind == JsonKind::Absent)
-        data = std::make_shared<Data>(wanted);
+        *this = Access::Container(wanted);
     if (data && data->kind == wanted)
         return true;
     if (!data || (data->kind != JsonKind::Absent && data->kind != JsonKind::Null)) {
@@ -471,10 +679,11 @@ bool JsonNode::PrepareWrite(JsonKind wanted, const char* operation)
         return false;
     }
     data->kind = wanted;
-    if (data->Box().pending) {
+    ContainerData* box = Access::Box(*this);
+    if (box->pending) {
         // Hand ourselves to the parent only after taking our own kind, so the parent holds the
         // finished node; the parent may itself be pending and go up the same way.
-        std::unique_ptr<Data::Pending> pending = std::move(data->box->pending);
+        std::unique_ptr<ContainerData::Pending> pending = std::move(box->pending);
         pending->parent.Set(pending->key, *this);
     }
     return true;
@@ -486,12 +695,12 @@ namespace {
 // handles keep seeing what the parent holds.
 JsonNode Storable(JsonNode value)
 {
-    JsonNode::Data* d = JsonNodeAccess::Of(value);
+    JsonNode::Data* d = Access::Of(value);
     if (!d)
         return value.Exists() ? value : JsonNode::Null();
     if (d->kind == JsonKind::Absent) {
         d->kind = JsonKind::Null;
-        d->box.reset();
+        Access::Box(value)->pending.reset();
     }
     return value;
 }
@@ -506,11 +715,12 @@ JsonNode& JsonNode::Set(std::string_view key, JsonNode value)
         Log::Error("JsonNode: a node cannot hold itself; Set ignored");
         return *this;
     }
-    std::size_t i = data->box->Find(key);
-    if (i != Data::NOT_FOUND)
-        data->box->children[i] = Storable(std::move(value));
+    ContainerData* box = Access::Box(*this);
+    std::size_t i = box->Find(key);
+    if (i != ContainerData::NOT_FOUND)
+        box->children[i] = Storable(std::move(value));
     else
-        data->box->Append(std::string(key), Storable(std::move(value)));
+        box->Append(key, Storable(std::move(value)));
     return *this;
 }
 
@@ -522,9 +732,10 @@ JsonNode& JsonNode::Add(JsonNode value)
         Log::Error("JsonNode: a node cannot hold itself; Add ignored");
         return *this;
     }
-    if (data->box->children.capacity() == 0)
-        data->box->children.reserve(Data::Container::FIRST_CAPACITY);
-    data->box->children.push_back(Storable(std::move(value)));
+    auto& children = Access::Box(*this)->children;
+    if (children.capacity() == 0)
+        children.reserve(ContainerData::FIRST_CAPACITY);
+    children.push_back(Storable(std::move(value)));
     return *this;
 }
 
@@ -532,11 +743,12 @@ JsonNode JsonNode::Remove(std::string_view key)
 {
     if (!IsObject())
         return JsonNode();
-    std::size_t i = data->box->Find(key);
-    if (i == Data::NOT_FOUND)
+    ContainerData* box = Access::Box(*this);
+    std::size_t i = box->Find(key);
+    if (i == ContainerData::NOT_FOUND)
         return JsonNode();
-    JsonNode removed = std::move(data->box->children[i]);
-    data->box->EraseAt(i);
+    JsonNode removed = std::move(box->children[i]);
+    box->EraseAt(i);
     return removed;
 }
 
@@ -544,10 +756,11 @@ JsonNode JsonNode::RemoveAt(int index)
 {
     if (!IsArray() && !IsObject())
         return JsonNode();
-    if (index < 0 || static_cast<std::size_t>(index) >= data->box->children.size())
+    ContainerData* box = Access::Box(*this);
+    if (index < 0 || static_cast<std::size_t>(index) >= box->children.size())
         return JsonNode();
-    JsonNode removed = std::move(data->box->children[static_cast<std::size_t>(index)]);
-    data->box->EraseAt(static_cast<std::size_t>(index));
+    JsonNode removed = std::move(box->children[static_cast<std::size_t>(index)]);
+    box->EraseAt(static_cast<std::size_t>(index));
     return removed;
 }
 
@@ -555,31 +768,37 @@ void JsonNode::Clear()
 {
     if (!IsArray() && !IsObject())
         return;
-    data->box->children.clear();
-    data->box->keys.clear();
-    data->box->index.reset();
+    ContainerData* box = Access::Box(*this);
+    box->children.clear();
+    box->keys.clear();
+    box->index.reset();
 }
 
 namespace {
 
-std::shared_ptr<JsonNode::Data> CloneData(const JsonNode::Data& from, int depth, bool& tooDeep)
+JsonNode CloneData(const JsonNode& from, int depth, bool& tooDeep)
 {
-    auto to = std::make_shared<JsonNode::Data>(from.kind == JsonKind::Absent ? JsonKind::Null : from.kind);
-    to->text = from.text;
-    if (!from.box || from.box->children.empty())
-        return to;
+    if (from.IsString())
+        return Access::Make(Access::String(Access::TextOf(from)));
+    if (!from.IsArray() && !from.IsObject())
+        return JsonNode::Null();
+    const ContainerData& source = *Access::Box(from);
+    if (source.children.empty())
+        return Access::Container(from.Kind());
     if (depth >= MAX_DEPTH) {
         tooDeep = true;
-        to->kind = JsonKind::Null;
-        return to;
+        return JsonNode::Null();
     }
-    to->box->keys = from.box->keys;
-    to->box->children.reserve(from.box->children.size());
-    for (const JsonNode& child : from.box->children) {
-        const JsonNode::Data* d = JsonNodeAccess::Of(child);
+    JsonNode to = Access::Container(from.Kind(), source.children.size());
+    ContainerData& copy = *Access::Box(to);
+    if (!source.keys.empty()) {
+        copy.keys.reserve(source.keys.size());
+        for (const Text& k : source.keys)
+            copy.keys.emplace_back(k, NodeAllocator<char>(copy.Arena()));
+    }
+    for (const JsonNode& child : source.children)
         // Bools and numbers have no block to copy; containers only ever hold stored values.
-        to->box->children.push_back(d ? JsonNodeAccess::Make(CloneData(*d, depth + 1, tooDeep)) : child);
-    }
+        copy.children.push_back(Access::Of(child) ? CloneData(child, depth + 1, tooDeep) : child);
     return to;
 }
 
@@ -592,7 +811,7 @@ JsonNode JsonNode::Clone() const
     if (data->kind == JsonKind::Absent)
         return JsonNode();
     bool tooDeep = false;
-    JsonNode copy(CloneData(*data, 0, tooDeep));
+    JsonNode copy = CloneData(*this, 0, tooDeep);
     if (tooDeep)
         Log::Error("JsonNode: Clone cut a tree nested deeper than 512 levels (a node that holds itself?)");
     return copy;
@@ -602,8 +821,73 @@ JsonNode JsonNode::Clone() const
 
 namespace {
 
+// The parser's error text: "[json.exception.parse_error.101] parse error at line 1, column 5:
+// syntax error while parsing value - invalid literal; last read: '<the whole token>'". The token
+// can be the rest of a damaged file (an unterminated string), so it is replaced by an excerpt.
+constexpr std::size_t EXCERPT_HEAD = 48;
+constexpr std::size_t EXCERPT_TAIL = 28;
+
+// Backs off a cut so that it does not fall inside a UTF-8 sequence.
+std::size_t CharStart(std::string_view s, std::size_t at)
+{
+    while (at > 0 && at < s.size() && (static_cast<unsigned char>(s[at]) & 0xC0) == 0x80)
+        --at;
+    return at;
+}
+
+std::string Excerpt(std::string_view token)
+{
+    if (token.size() <= EXCERPT_HEAD + EXCERPT_TAIL + 4)
+        return std::string(token);
+    std::size_t head = CharStart(token, EXCERPT_HEAD);
+    std::size_t tail = CharStart(token, token.size() - EXCERPT_TAIL);
+    return std::string(token.substr(0, head)) + " ... " + std::string(token.substr(tail));
+}
+
+int NumberAfter(std::string_view text, std::string_view label)
+{
+    std::size_t at = text.find(label);
+    int value = 0;
+    if (at != std::string_view::npos)
+        std::from_chars(text.data() + at + label.size(), text.data() + text.size(), value);
+    return value;
+}
+
+// Line and column (1-based, in bytes) of the first bracket that opens a level past MAX_DEPTH.
+void DepthPosition(std::string_view text, int& line, int& column)
+{
+    line = 1;
+    column = 0;
+    int depth = 0;
+    bool inString = false, escaped = false;
+    for (char c : text) {
+        ++column;
+        if (c == '\n') {
+            ++line;
+            column = 0;
+        }
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > MAX_DEPTH)
+                return;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+}
+
 // Builds the tree straight from the parser's events: no intermediate nlohmann value, and no
-// recursion (depth is bounded instead, since destruction and output do recurse).
+// recursion (depth is bounded instead, since freeing and writing do recurse). The values of every
+// open container wait on one shared stack and move into their container when it closes, sized to
+// fit: one allocation per container and no growth steps.
 class TreeBuilder {
 public:
     using number_integer_t = std::int64_t;
@@ -613,87 +897,101 @@ public:
     using binary_t = nlohmann::json::binary_t;
 
     JsonNode root;
+    bool tooDeep = false;
     std::string error;
+    std::string token;
 
     bool null() { return Put(JsonNode::Null()); }
     bool boolean(bool v) { return Put(JsonNode(v)); }
     bool number_integer(number_integer_t v) { return Put(JsonNode(static_cast<double>(v))); }
     bool number_unsigned(number_unsigned_t v) { return Put(JsonNode(static_cast<double>(v))); }
     bool number_float(number_float_t v, const string_t&) { return Put(JsonNode(v)); }
-    bool string(string_t& v) { return Put(JsonNode(std::move(v))); }
+    bool string(string_t& v) { return Put(JsonNode(std::string_view(v))); }
     bool binary(binary_t&) { return false; }
 
     bool start_object(std::size_t) { return Open(JsonNode::Object()); }
     bool start_array(std::size_t) { return Open(JsonNode::Array()); }
     bool end_object()
     {
-        stack.back()->box->RemoveDuplicateKeys();
-        stack.pop_back();
+        ContainerData& box = Close();
+        std::size_t first = open.back().firstKey;
+        box.keys.reserve(keys.size() - first);
+        for (std::size_t i = first; i < keys.size(); ++i)
+            box.keys.emplace_back(keys[i], NodeAllocator<char>(box.Arena()));
+        keys.resize(first);
+        box.RemoveDuplicateKeys();
+        open.pop_back();
         return true;
     }
     bool end_array()
     {
-        stack.pop_back();
+        Close();
+        open.pop_back();
         return true;
     }
     bool key(string_t& k)
     {
-        pendingKey = std::move(k);
+        keys.push_back(std::move(k));
         return true;
     }
 
-    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e)
+    bool parse_error(std::size_t, const std::string& lastToken, const nlohmann::detail::exception& e)
     {
         error = e.what();
-        // "[json.exception.parse_error.101] parse error at line 1, column 5: ..." -> drop the id.
-        if (!error.empty() && error.front() == '[') {
-            std::size_t close = error.find("] ");
-            if (close != std::string::npos)
-                error.erase(0, close + 2);
-        }
+        token = lastToken;
         return false;
     }
 
 private:
+    struct Level {
+        ContainerData* box; // owned by the tree: it sits in its parent's values (or is the root)
+        std::size_t firstValue;
+        std::size_t firstKey;
+    };
+
     bool Put(JsonNode node)
     {
-        if (stack.empty()) {
+        if (open.empty())
             root = std::move(node);
-            return true;
-        }
-        JsonNode::Data& top = *stack.back();
-        if (top.kind == JsonKind::Object)
-            top.box->keys.push_back(std::move(pendingKey));
-        top.box->children.push_back(std::move(node));
+        else
+            values.push_back(std::move(node));
         return true;
     }
 
     bool Open(JsonNode node)
     {
-        if (stack.size() >= static_cast<std::size_t>(MAX_DEPTH)) {
-            error = "parse error: nesting deeper than " + std::to_string(MAX_DEPTH) + " levels";
+        if (open.size() >= static_cast<std::size_t>(MAX_DEPTH)) {
+            tooDeep = true;
             return false;
         }
-        // NOTE: the raw pointer stays valid: the tree owns the data and only its children
-        // vector grows while this container is open.
-        JsonNode::Data* d = JsonNodeAccess::Of(node);
+        ContainerData* box = Access::Box(node);
         Put(std::move(node));
-        stack.push_back(d);
+        open.push_back({box, values.size(), keys.size()});
         return true;
     }
 
-    std::vector<JsonNode::Data*> stack;
-    std::string pendingKey;
+    ContainerData& Close()
+    {
+        Level& level = open.back();
+        auto& children = level.box->children;
+        children.reserve(values.size() - level.firstValue);
+        for (std::size_t i = level.firstValue; i < values.size(); ++i)
+            children.push_back(std::move(values[i]));
+        values.resize(level.firstValue);
+        return *level.box;
+    }
+
+    std::vector<Level> open;
+    std::vector<JsonNode> values;
+    std::vector<std::string> keys;
 };
 
-// The structure is written here; every string, key and number goes through nlohmann's own
-// serializer, by way of three reused leaf values, so escaping and number text are exactly
-// nlohmann's. Going through a whole nlohmann tree instead costs a copy of every string.
-// NOTE: nlohmann::detail::serializer is not public API; it is stable across the 3.11 line.
+// Writes what nlohmann's dump writes for the same value (numbers, escapes and the pretty layout
+// alike), so files do not change with the writer, with two differences where nlohmann has no
+// choice: integral numbers go out without a fraction ("2", not "2.0"), and floats as the shortest
+// decimal of the float.
 class TextWriter {
 public:
-    using Json = nlohmann::json;
-
     explicit TextWriter(int indent) : pretty(indent >= 0), step(indent < 0 ? 0 : static_cast<unsigned>(indent)) {}
 
     std::string Write(const JsonNode& n)
@@ -707,29 +1005,22 @@ public:
 private:
     void Value(const JsonNode& n, int depth)
     {
-        const JsonNode::Data* d = JsonNodeAccess::Of(n);
         switch (n.Kind()) {
         case JsonKind::Absent:
         case JsonKind::Null:
             out += "null";
             return;
         case JsonKind::Bool:
-            out += JsonNodeAccess::Scalar(n) != 0 ? "true" : "false";
+            out += Access::Scalar(n) != 0 ? "true" : "false";
             return;
-        case JsonKind::Number: {
-            double number = JsonNodeAccess::Scalar(n);
-            // Integral values go out as integers: nlohmann writes every double with a fraction.
-            if (number == std::trunc(number) && std::fabs(number) < 9.2e18) {
-                intLeaf.get_ref<Json::number_integer_t&>() = static_cast<std::int64_t>(number);
-                serializer.dump(intLeaf, false, false, 0);
-            } else {
-                floatLeaf.get_ref<Json::number_float_t&>() = number;
-                serializer.dump(floatLeaf, false, false, 0);
-            }
+        case JsonKind::Number:
+            if (Access::Single(n))
+                Float(static_cast<float>(Access::Scalar(n)));
+            else
+                Double(Access::Scalar(n));
             return;
-        }
         case JsonKind::String:
-            String(d->text);
+            String(Access::TextOf(n));
             return;
         default:
             break;
@@ -739,44 +1030,192 @@ private:
             out += "null";
             return;
         }
-        bool object = d->kind == JsonKind::Object;
-        if (d->box->children.empty()) {
+        const ContainerData& box = *Access::Box(n);
+        bool object = box.kind == JsonKind::Object;
+        if (box.children.empty()) {
             out += object ? "{}" : "[]";
             return;
         }
         out += object ? '{' : '[';
-        for (std::size_t i = 0; i < d->box->children.size(); ++i) {
+        for (std::size_t i = 0; i < box.children.size(); ++i) {
             if (i)
                 out += ',';
             if (pretty)
                 NewLine(depth + 1);
             if (object) {
-                String(d->box->keys[i]);
+                String(box.keys[i]);
                 out += pretty ? ": " : ":";
             }
-            Value(d->box->children[i], depth + 1);
+            Value(box.children[i], depth + 1);
         }
         if (pretty)
             NewLine(depth);
         out += object ? '}' : ']';
     }
 
-    void String(const std::string& s)
+    void Double(double v)
     {
-        // Plain printable ASCII is written as it stands, which is what nlohmann would write too;
-        // only text that needs escaping or UTF-8 checking pays for the copy into the leaf.
-        auto needsWork = [](char c) {
-            auto u = static_cast<unsigned char>(c);
-            return u < 0x20 || u >= 0x7f || c == '"' || c == '\\';
-        };
-        if (std::none_of(s.begin(), s.end(), needsWork)) {
-            out += '"';
-            out += s;
-            out += '"';
+        if (!std::isfinite(v)) {
+            out += "null";
             return;
         }
-        stringLeaf.get_ref<Json::string_t&>() = s; // reuses the leaf's buffer
-        serializer.dump(stringLeaf, false, false, 0);
+        char buffer[40];
+        if (v == std::trunc(v) && std::fabs(v) < 9.2e18) {
+            auto r = std::to_chars(buffer, buffer + sizeof buffer, static_cast<std::int64_t>(v));
+            out.append(buffer, r.ptr);
+            return;
+        }
+        auto r = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::scientific);
+        Layout(buffer, r.ptr);
+    }
+
+    void Float(float v)
+    {
+        // Whole floats take the double's way: above 2^24 their shortest decimal is not the float's
+        // own value (123456792.f is written 123456790), which ShortestDouble finds.
+        if (!std::isfinite(v) || v == std::trunc(v)) {
+            Double(ShortestDouble(v));
+            return;
+        }
+        char buffer[40];
+        auto r = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::scientific);
+        Layout(buffer, r.ptr);
+    }
+
+    // From the shortest scientific form "-d.ddde-XX" to nlohmann's layout: plain digits between
+    // 1e-5 and 1e15, "d.ddde+XX" outside.
+    void Layout(const char* p, const char* end)
+    {
+        if (*p == '-') {
+            out += '-';
+            ++p;
+        }
+        char digits[24];
+        int k = 0;
+        for (; p != end && *p != 'e'; ++p)
+            if (*p != '.')
+                digits[k++] = *p;
+        int exponent = 0;
+        if (p != end)
+            std::from_chars(p + (p[1] == '+' ? 2 : 1), end, exponent);
+        const int n = exponent + 1; // where the point goes, counted from the first digit
+        if (0 < n && n <= 15 && k > n) {
+            out.append(digits, static_cast<std::size_t>(n));
+            out += '.';
+            out.append(digits + n, static_cast<std::size_t>(k - n));
+        } else if (-4 < n && n <= 0) {
+            out += "0.";
+            out.append(static_cast<std::size_t>(-n), '0');
+            out.append(digits, static_cast<std::size_t>(k));
+        } else {
+            out += digits[0];
+            if (k > 1) {
+                out += '.';
+                out.append(digits + 1, static_cast<std::size_t>(k - 1));
+            }
+            int e = n - 1;
+            out += e < 0 ? "e-" : "e+";
+            e = std::abs(e);
+            if (e < 10)
+                out += '0';
+            char buffer[8];
+            auto r = std::to_chars(buffer, buffer + sizeof buffer, e);
+            out.append(buffer, r.ptr);
+        }
+    }
+
+    // Bytes past a valid UTF-8 sequence starting at s[i], or 0 when none starts there (and then
+    // `bad` is how many bytes the broken sequence holds before the byte that breaks it).
+    static std::size_t SequenceLength(std::string_view s, std::size_t i, std::size_t& bad)
+    {
+        auto byte = [&](std::size_t at) { return at < s.size() ? static_cast<unsigned char>(s[at]) : 0u; };
+        unsigned lead = byte(i);
+        std::size_t length = 0;
+        unsigned low = 0x80, high = 0xBF; // the range of the second byte
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            if (lead == 0xE0)
+                low = 0xA0; // overlong
+            else if (lead == 0xED)
+                high = 0x9F; // surrogates
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            if (lead == 0xF0)
+                low = 0x90; // overlong
+            else if (lead == 0xF4)
+                high = 0x8F; // past U+10FFFF
+        } else {
+            bad = 1;
+            return 0;
+        }
+        for (std::size_t j = 1; j < length; ++j) {
+            unsigned b = byte(i + j);
+            bool fits = j == 1 ? b >= low && b <= high : b >= 0x80 && b <= 0xBF;
+            if (!fits) {
+                bad = j;
+                return 0;
+            }
+        }
+        return length;
+    }
+
+    void String(std::string_view s)
+    {
+        out += '"';
+        std::size_t plain = 0; // start of the run not yet copied
+        for (std::size_t i = 0; i < s.size();) {
+            auto c = static_cast<unsigned char>(s[i]);
+            if (c >= 0x20 && c < 0x80 && c != '"' && c != '\\') {
+                ++i;
+                continue;
+            }
+            if (c >= 0x80) {
+                std::size_t bad = 0;
+                if (std::size_t length = SequenceLength(s, i, bad)) {
+                    i += length;
+                    continue;
+                }
+                out.append(s.data() + plain, i - plain);
+                out += "\xEF\xBF\xBD"; // U+FFFD for the broken sequence, as nlohmann replaces it
+                i += bad;
+                plain = i;
+                continue;
+            }
+            out.append(s.data() + plain, i - plain);
+            switch (c) {
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\b':
+                out += "\\b";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\f':
+                out += "\\f";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            default: {
+                static const char HEX[] = "0123456789abcdef";
+                char escape[] = {'\\', 'u', '0', '0', HEX[c >> 4], HEX[c & 15]};
+                out.append(escape, sizeof escape);
+            }
+            }
+            plain = ++i;
+        }
+        out.append(s.data() + plain, s.size() - plain);
+        out += '"';
     }
 
     void NewLine(int depth)
@@ -786,11 +1225,6 @@ private:
     }
 
     std::string out;
-    nlohmann::detail::serializer<Json> serializer{nlohmann::detail::output_adapter<char>(out), ' ',
-                                                  Json::error_handler_t::replace};
-    Json stringLeaf = Json::string_t();
-    Json intLeaf = Json::number_integer_t(0);
-    Json floatLeaf = Json::number_float_t(0);
     bool pretty = false;
     unsigned step = 0;
     bool tooDeep = false;
@@ -810,12 +1244,30 @@ JsonParseResult JsonNode::Parse(std::string_view text)
         builder.error = e.what();
         ok = false;
     }
-    if (!ok) {
-        result.error = builder.error.empty() ? "parse error" : builder.error;
+    if (ok) {
+        result.ok = true;
+        result.node = std::move(builder.root);
         return result;
     }
-    result.ok = true;
-    result.node = std::move(builder.root);
+    if (builder.tooDeep) {
+        DepthPosition(text, result.line, result.column);
+        result.message = "nesting deeper than " + std::to_string(MAX_DEPTH) + " levels";
+    } else {
+        std::string_view what = builder.error;
+        result.line = NumberAfter(what, "at line ");
+        result.column = NumberAfter(what, ", column ");
+        // What went wrong sits between the position and the quoted token.
+        std::size_t from = what.find(": ", what.find(", column "));
+        what = from == std::string_view::npos ? what : what.substr(from + 2);
+        std::size_t quote = what.find("; last read: ");
+        if (quote != std::string_view::npos)
+            what = what.substr(0, quote);
+        result.message = std::string(what.empty() ? "not JSON" : what);
+        if (!builder.token.empty())
+            result.message += "; near '" + Excerpt(builder.token) + "'";
+    }
+    result.error = "parse error at line " + std::to_string(result.line) + ", column " + std::to_string(result.column) +
+                   ": " + result.message;
     return result;
 }
 

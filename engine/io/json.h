@@ -33,6 +33,10 @@ struct JsonParseResult;
 // A node must not hold itself, directly or further down: the direct case is refused with a log
 // line; a deeper loop is cut at 512 levels by ToString and Clone, and is never freed.
 //
+// Text is read at most 512 levels deep (deeper text is refused: freeing and writing a tree recurse
+// once per level) and written as nlohmann's dump would write it: no spaces, integral numbers without
+// a fraction, invalid UTF-8 replaced by U+FFFD.
+//
 // Not thread-safe; nodes belong to the frame loop.
 class JsonNode {
 public:
@@ -50,9 +54,9 @@ public:
     JsonNode(T value) : JsonNode(static_cast<double>(value))
     {
     }
-    // Stored as the shortest decimal that reads back as the same float, so 0.1f is written
-    // as 0.1 and not as 0.10000000149011612.
-    JsonNode(float value);
+    // Read and written as the shortest decimal that reads back as the same float, so 0.1f is
+    // written as 0.1 and AsDouble answers 0.1, not 0.10000000149011612.
+    JsonNode(float value) : scalar(value), scalarKind(JsonKind::Number), single(true) {}
     JsonNode(double value) : scalar(value), scalarKind(JsonKind::Number) {}
     JsonNode(const char* value); // nullptr makes a null node
     JsonNode(const std::string& value);
@@ -76,6 +80,8 @@ public:
     bool IsString() const { return Kind() == JsonKind::String; }
     bool IsArray() const { return Kind() == JsonKind::Array; }
     bool IsObject() const { return Kind() == JsonKind::Object; }
+    // A number without a fraction (1 and 1.0 alike); the caller checks the range it needs.
+    bool IsInteger() const;
     explicit operator bool() const { return Exists() && !IsNull(); }
     // Both handles name the same value (not a comparison of contents). Bools and numbers live in
     // the handle, so for them this answers whether both hold the same kind and the same bits.
@@ -112,6 +118,9 @@ public:
 
     int Count() const; // elements or keys; 0 for anything else
     bool HasKey(std::string_view key) const;
+    // The key at a position of an object ("" for anything else): with operator[](int), a walk of
+    // an object's keys and values that copies no key. The view lasts until the object is changed.
+    std::string_view KeyAt(int index) const;
     std::vector<std::string> Keys() const;
     // Snapshots: the node may be changed while they are walked.
     std::vector<JsonNode> Children() const;
@@ -146,12 +155,39 @@ private:
     std::shared_ptr<Data> data; // everything but bools and numbers
     double scalar = 0; // bools as 1 or 0
     JsonKind scalarKind = JsonKind::Absent; // Bool or Number when held here; never read when data is set
+    // `scalar` holds a float exactly: its shortest decimal is found only when it is read as a
+    // double or written (a save writes many floats and reads none).
+    bool single = false;
 };
 
 struct JsonParseResult {
     bool ok = false;
     JsonNode node;
-    std::string error; // "parse error at line L, column C: ..."
+    std::string error; // "parse error at line L, column C: <message>"
+    // Where the text went wrong (1-based) and what, with an excerpt of at most about 80 bytes.
+    int line = 0;
+    int column = 0;
+    std::string message;
+};
+
+// While one lives, every node this thread makes takes its block from one pool instead of an
+// allocation of its own, and the pool's memory goes back in one piece once the last of those
+// nodes is released. Made for a save: tens of thousands of small blocks built, written and
+// dropped at once. Pools nest; the innermost is used.
+// NOTE: a node kept from a pooled tree keeps the whole pool's memory alive, and memory a pooled
+// container gives up on growing is not reused until then: pool only trees that are dropped soon.
+class JsonPool {
+public:
+    JsonPool();
+    ~JsonPool();
+    JsonPool(const JsonPool&) = delete;
+    JsonPool& operator=(const JsonPool&) = delete;
+
+    struct Arena;
+
+private:
+    Arena* arena;
+    Arena* outer;
 };
 
 } // namespace engine
