@@ -117,6 +117,32 @@ void BM_ArrangementWrite(benchmark::State& state)
 }
 BENCHMARK(BM_ArrangementWrite)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Fastest);
 
+// The write's two halves: the tree alone (built and freed), and the text of a tree built once.
+void BM_ArrangementTree(benchmark::State& state)
+{
+    Room& room = TheRoom();
+    long before = allocations.load();
+    for (auto _ : state) {
+        JsonNode tree = room.host->ExportJSON();
+        benchmark::DoNotOptimize(tree);
+    }
+    CountAllocations(state, before);
+}
+BENCHMARK(BM_ArrangementTree)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Fastest);
+
+void BM_ArrangementText(benchmark::State& state)
+{
+    Room& room = TheRoom();
+    JsonNode tree = room.host->ExportJSON();
+    long before = allocations.load();
+    for (auto _ : state) {
+        std::string out = tree.ToString();
+        benchmark::DoNotOptimize(out);
+    }
+    CountAllocations(state, before);
+}
+BENCHMARK(BM_ArrangementText)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Fastest);
+
 void BM_NlohmannDump(benchmark::State& state)
 {
     nlohmann::json value = nlohmann::json::parse(TheRoom().text);

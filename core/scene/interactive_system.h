@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "core/scene/system_handlers.h"
@@ -165,6 +166,10 @@ private:
     void AdoptObjectsBelow(IObject& root);
     // Reused every frame so the per-frame walk allocates nothing once it has grown.
     std::vector<engine::Ref<IObject>> frameSnapshot;
+    // Each child's draggable object as the save walk last found it: finding it anew is a walk of
+    // casts over the child's components, for every object of every save. Entries of objects gone
+    // read as null and are swept when they outnumber the live ones.
+    mutable std::unordered_map<const engine::SceneObject*, engine::Ref<IObject>> draggableOf;
 
     // Calls `fn` on each registered object in registry order over a snapshot taken into `snapshot`,
     // skipping objects taken out of the registry since; stops at the first `fn` that answers true and

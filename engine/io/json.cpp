@@ -824,8 +824,9 @@ namespace {
 // The parser's error text: "[json.exception.parse_error.101] parse error at line 1, column 5:
 // syntax error while parsing value - invalid literal; last read: '<the whole token>'". The token
 // can be the rest of a damaged file (an unterminated string), so it is replaced by an excerpt.
-constexpr std::size_t EXCERPT_HEAD = 48;
-constexpr std::size_t EXCERPT_TAIL = 28;
+constexpr std::size_t EXCERPT = 80;
+constexpr std::size_t EXCERPT_HEAD = 45;
+constexpr std::size_t EXCERPT_TAIL = 30; // with " ... " between, EXCERPT in all
 
 // Backs off a cut so that it does not fall inside a UTF-8 sequence.
 std::size_t CharStart(std::string_view s, std::size_t at)
@@ -837,7 +838,7 @@ std::size_t CharStart(std::string_view s, std::size_t at)
 
 std::string Excerpt(std::string_view token)
 {
-    if (token.size() <= EXCERPT_HEAD + EXCERPT_TAIL + 4)
+    if (token.size() <= EXCERPT)
         return std::string(token);
     std::size_t head = CharStart(token, EXCERPT_HEAD);
     std::size_t tail = CharStart(token, token.size() - EXCERPT_TAIL);
@@ -931,7 +932,9 @@ public:
     }
     bool key(string_t& k)
     {
-        keys.push_back(std::move(k));
+        // Copied, not moved: a move would take the lexer's buffer, grown by the last long string,
+        // and leave it to grow again for the next one.
+        keys.push_back(k);
         return true;
     }
 
@@ -990,28 +993,53 @@ private:
 // alike), so files do not change with the writer, with two differences where nlohmann has no
 // choice: integral numbers go out without a fraction ("2", not "2.0"), and floats as the shortest
 // decimal of the float.
+// The text goes straight into a buffer that is grown ahead of each value, so that a character
+// costs a store and not a call.
 class TextWriter {
 public:
     explicit TextWriter(int indent) : pretty(indent >= 0), step(indent < 0 ? 0 : static_cast<unsigned>(indent)) {}
 
     std::string Write(const JsonNode& n)
     {
+        at = end = buffer.data();
         Value(n, 0);
         if (tooDeep)
             Log::Error("JsonNode: text cut at 512 levels of nesting (a node that holds itself?)");
-        return std::move(out);
+        buffer.resize(static_cast<std::size_t>(at - buffer.data()));
+        return std::move(buffer);
     }
 
 private:
+    // Room for `bytes` more characters.
+    void Ensure(std::size_t bytes)
+    {
+        if (static_cast<std::size_t>(end - at) >= bytes)
+            return;
+        std::size_t used = static_cast<std::size_t>(at - buffer.data());
+        buffer.resize(std::max(buffer.size() * 2, used + bytes + 256));
+        at = buffer.data() + used;
+        end = buffer.data() + buffer.size();
+    }
+    void Put(char c) { *at++ = c; }
+    void Put(const char* s, std::size_t n)
+    {
+        std::memcpy(at, s, n);
+        at += n;
+    }
+
     void Value(const JsonNode& n, int depth)
     {
+        Ensure(48); // any scalar but a string
         switch (n.Kind()) {
         case JsonKind::Absent:
         case JsonKind::Null:
-            out += "null";
+            Put("null", 4);
             return;
         case JsonKind::Bool:
-            out += Access::Scalar(n) != 0 ? "true" : "false";
+            if (Access::Scalar(n) != 0)
+                Put("true", 4);
+            else
+                Put("false", 5);
             return;
         case JsonKind::Number:
             if (Access::Single(n))
@@ -1027,46 +1055,50 @@ private:
         }
         if (depth >= MAX_DEPTH) {
             tooDeep = true;
-            out += "null";
+            Put("null", 4);
             return;
         }
         const ContainerData& box = *Access::Box(n);
         bool object = box.kind == JsonKind::Object;
         if (box.children.empty()) {
-            out += object ? "{}" : "[]";
+            Put(object ? "{}" : "[]", 2);
             return;
         }
-        out += object ? '{' : '[';
+        Put(object ? '{' : '[');
         for (std::size_t i = 0; i < box.children.size(); ++i) {
-            if (i)
-                out += ',';
             if (pretty)
-                NewLine(depth + 1);
+                NewLine(depth + 1, i != 0);
+            else if (i)
+                Put(',');
             if (object) {
                 String(box.keys[i]);
-                out += pretty ? ": " : ":";
+                Ensure(2);
+                if (pretty)
+                    Put(": ", 2);
+                else
+                    Put(':');
             }
             Value(box.children[i], depth + 1);
         }
         if (pretty)
-            NewLine(depth);
-        out += object ? '}' : ']';
+            NewLine(depth, false);
+        Ensure(1);
+        Put(object ? '}' : ']');
     }
 
+    // Callers have made room for 48 characters.
     void Double(double v)
     {
         if (!std::isfinite(v)) {
-            out += "null";
+            Put("null", 4);
             return;
         }
-        char buffer[40];
         if (v == std::trunc(v) && std::fabs(v) < 9.2e18) {
-            auto r = std::to_chars(buffer, buffer + sizeof buffer, static_cast<std::int64_t>(v));
-            out.append(buffer, r.ptr);
+            at = std::to_chars(at, end, static_cast<std::int64_t>(v)).ptr;
             return;
         }
-        auto r = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::scientific);
-        Layout(buffer, r.ptr);
+        char digits[40];
+        Layout(digits, std::to_chars(digits, digits + sizeof digits, v, std::chars_format::scientific).ptr);
     }
 
     void Float(float v)
@@ -1077,58 +1109,60 @@ private:
             Double(ShortestDouble(v));
             return;
         }
-        char buffer[40];
-        auto r = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::scientific);
-        Layout(buffer, r.ptr);
+        char digits[40];
+        Layout(digits, std::to_chars(digits, digits + sizeof digits, v, std::chars_format::scientific).ptr);
     }
 
     // From the shortest scientific form "-d.ddde-XX" to nlohmann's layout: plain digits between
     // 1e-5 and 1e15, "d.ddde+XX" outside.
-    void Layout(const char* p, const char* end)
+    void Layout(const char* p, const char* last)
     {
         if (*p == '-') {
-            out += '-';
+            Put('-');
             ++p;
         }
-        char digits[24];
+        char digits[24] = {};
         int k = 0;
-        for (; p != end && *p != 'e'; ++p)
+        for (; p != last && *p != 'e'; ++p)
             if (*p != '.')
                 digits[k++] = *p;
         int exponent = 0;
-        if (p != end)
-            std::from_chars(p + (p[1] == '+' ? 2 : 1), end, exponent);
+        if (p != last) {
+            bool negative = p[1] == '-';
+            for (p += 2; p != last; ++p)
+                exponent = exponent * 10 + (*p - '0');
+            if (negative)
+                exponent = -exponent;
+        }
         const int n = exponent + 1; // where the point goes, counted from the first digit
         if (0 < n && n <= 15 && k > n) {
-            out.append(digits, static_cast<std::size_t>(n));
-            out += '.';
-            out.append(digits + n, static_cast<std::size_t>(k - n));
+            Put(digits, static_cast<std::size_t>(n));
+            Put('.');
+            Put(digits + n, static_cast<std::size_t>(k - n));
         } else if (-4 < n && n <= 0) {
-            out += "0.";
-            out.append(static_cast<std::size_t>(-n), '0');
-            out.append(digits, static_cast<std::size_t>(k));
+            Put("0.000", static_cast<std::size_t>(2 - n));
+            Put(digits, static_cast<std::size_t>(k));
         } else {
-            out += digits[0];
+            Put(digits[0]);
             if (k > 1) {
-                out += '.';
-                out.append(digits + 1, static_cast<std::size_t>(k - 1));
+                Put('.');
+                Put(digits + 1, static_cast<std::size_t>(k - 1));
             }
             int e = n - 1;
-            out += e < 0 ? "e-" : "e+";
+            Put('e');
+            Put(e < 0 ? '-' : '+');
             e = std::abs(e);
             if (e < 10)
-                out += '0';
-            char buffer[8];
-            auto r = std::to_chars(buffer, buffer + sizeof buffer, e);
-            out.append(buffer, r.ptr);
+                Put('0');
+            at = std::to_chars(at, end, e).ptr;
         }
     }
 
-    // Bytes past a valid UTF-8 sequence starting at s[i], or 0 when none starts there (and then
+    // Bytes of the valid UTF-8 sequence starting at s[i], or 0 when none starts there (and then
     // `bad` is how many bytes the broken sequence holds before the byte that breaks it).
     static std::size_t SequenceLength(std::string_view s, std::size_t i, std::size_t& bad)
     {
-        auto byte = [&](std::size_t at) { return at < s.size() ? static_cast<unsigned char>(s[at]) : 0u; };
+        auto byte = [&](std::size_t k) { return k < s.size() ? static_cast<unsigned char>(s[k]) : 0u; };
         unsigned lead = byte(i);
         std::size_t length = 0;
         unsigned low = 0x80, high = 0xBF; // the range of the second byte
@@ -1161,70 +1195,90 @@ private:
         return length;
     }
 
+    static bool Plain(unsigned char c) { return c >= 0x20 && c < 0x80 && c != '"' && c != '\\'; }
+
     void String(std::string_view s)
     {
-        out += '"';
-        std::size_t plain = 0; // start of the run not yet copied
-        for (std::size_t i = 0; i < s.size();) {
+        Ensure(s.size() + 2);
+        Put('"');
+        std::size_t i = 0;
+        while (i < s.size() && Plain(static_cast<unsigned char>(s[i])))
+            ++i;
+        Put(s.data(), i);
+        if (i < s.size())
+            Escaped(s, i);
+        Put('"');
+    }
+
+    // The rest of a string from its first character that is not plain ASCII. Every input byte
+    // writes at most six, and room for one more is kept for the closing quote.
+    void Escaped(std::string_view s, std::size_t i)
+    {
+        Ensure((s.size() - i) * 6 + 1);
+        while (i < s.size()) {
             auto c = static_cast<unsigned char>(s[i]);
-            if (c >= 0x20 && c < 0x80 && c != '"' && c != '\\') {
+            if (Plain(c)) {
+                Put(static_cast<char>(c));
                 ++i;
                 continue;
             }
             if (c >= 0x80) {
                 std::size_t bad = 0;
                 if (std::size_t length = SequenceLength(s, i, bad)) {
+                    Put(s.data() + i, length);
                     i += length;
-                    continue;
+                } else {
+                    Put("\xEF\xBF\xBD", 3); // U+FFFD for the broken sequence, as nlohmann replaces it
+                    i += bad;
                 }
-                out.append(s.data() + plain, i - plain);
-                out += "\xEF\xBF\xBD"; // U+FFFD for the broken sequence, as nlohmann replaces it
-                i += bad;
-                plain = i;
                 continue;
             }
-            out.append(s.data() + plain, i - plain);
+            ++i;
             switch (c) {
             case '"':
-                out += "\\\"";
+                Put("\\\"", 2);
                 break;
             case '\\':
-                out += "\\\\";
+                Put("\\\\", 2);
                 break;
             case '\b':
-                out += "\\b";
+                Put("\\b", 2);
                 break;
             case '\t':
-                out += "\\t";
+                Put("\\t", 2);
                 break;
             case '\n':
-                out += "\\n";
+                Put("\\n", 2);
                 break;
             case '\f':
-                out += "\\f";
+                Put("\\f", 2);
                 break;
             case '\r':
-                out += "\\r";
+                Put("\\r", 2);
                 break;
             default: {
                 static const char HEX[] = "0123456789abcdef";
-                char escape[] = {'\\', 'u', '0', '0', HEX[c >> 4], HEX[c & 15]};
-                out.append(escape, sizeof escape);
+                const char escape[] = {'\\', 'u', '0', '0', HEX[c >> 4], HEX[c & 15]};
+                Put(escape, sizeof escape);
             }
             }
-            plain = ++i;
         }
-        out.append(s.data() + plain, s.size() - plain);
-        out += '"';
     }
 
-    void NewLine(int depth)
+    void NewLine(int depth, bool comma)
     {
-        out += '\n';
-        out.append(static_cast<std::size_t>(depth) * step, ' ');
+        std::size_t indent = static_cast<std::size_t>(depth) * step;
+        Ensure(indent + 2);
+        if (comma)
+            Put(',');
+        Put('\n');
+        std::memset(at, ' ', indent);
+        at += indent;
     }
 
-    std::string out;
+    std::string buffer;
+    char* at = nullptr;
+    char* end = nullptr;
     bool pretty = false;
     unsigned step = 0;
     bool tooDeep = false;

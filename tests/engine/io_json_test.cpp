@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <string>
+
+#include <nlohmann/json.hpp>
 
 #include "engine/core/log.h"
 #include "engine/io/json.h"
@@ -177,31 +181,159 @@ TEST(IoJson, ParseErrorsAreReportedNotThrown)
         EXPECT_NE(result.error.find("parse error"), std::string::npos) << result.error;
     }
     auto result = JsonNode::Parse("{\n  \"a\": 1,\n  x\n}");
-    EXPECT_NE(result.error.find("line 3"), std::string::npos) << result.error;
+    EXPECT_NE(result.error.find("line 3, column 3"), std::string::npos) << result.error;
+    EXPECT_EQ(result.line, 3);
+    EXPECT_EQ(result.column, 3);
 
-    auto deep = JsonNode::Parse(std::string(100000, '['));
+    // Refused past 512 levels, at the bracket that opens the 513th.
+    std::string deepText;
+    for (int i = 0; i < 100000; ++i)
+        deepText += "[\n";
+    auto deep = JsonNode::Parse(deepText);
     EXPECT_FALSE(deep.ok);
     EXPECT_NE(deep.error.find("nesting"), std::string::npos) << deep.error;
+    EXPECT_EQ(deep.line, 513);
+    EXPECT_EQ(deep.column, 1);
+    EXPECT_TRUE(ParseOk(std::string(512, '[') + std::string(512, ']')).IsArray());
 }
 
-TEST(IoJson, RoundTripKeepsEveryKind)
+TEST(IoJson, AParseErrorQuotesAnExcerptOfTheBrokenToken)
 {
-    const std::string text =
-        R"({"s":"a\"b\\c\né","n":-12,"f":0.125,"big":12345678901,"t":true,"f2":false,"z":null,)"
-        R"("arr":[[],{},[1,[2]]],"o":{"k":{"k":"v"}}})";
-    JsonNode node = ParseOk(text);
-    EXPECT_EQ(node.ToString(), text);
-    EXPECT_EQ(ParseOk(node.ToString(2)).ToString(), text);
-    EXPECT_NE(node.ToString(2).find("\n  \"s\""), std::string::npos);
-    EXPECT_EQ(node["big"].AsDouble(), 12345678901.0);
+    // An unterminated string is one token to the end of the file: the message quotes its start
+    // and its end, not the whole of it.
+    const std::string text = "{\"a\": 1,\n \"b\": \"" + std::string(3'000'000, 'x') + "yz";
+    auto result = JsonNode::Parse(text);
+    ASSERT_FALSE(result.ok);
+    EXPECT_LT(result.error.size(), 240u) << result.error.substr(0, 300);
+    std::size_t quote = result.message.find("near '");
+    ASSERT_NE(quote, std::string::npos) << result.message;
+    EXPECT_LE(result.message.size() - quote - 7, 80u) << result.message;
+    EXPECT_EQ(result.line, 2);
+    EXPECT_GT(result.column, 3'000'000);
+    EXPECT_NE(result.message.find("missing closing quote"), std::string::npos) << result.message;
+    EXPECT_NE(result.message.find("near '\"xxx"), std::string::npos) << result.message;
+    EXPECT_NE(result.message.find("xyz'"), std::string::npos) << result.message;
 
-    // Escapes decode on the way in; control characters and bad UTF-8 (from code, not text)
-    // are escaped or replaced on the way out rather than thrown.
-    EXPECT_EQ(ParseOk(R"("\u00e9\t")").AsString(), "\xc3\xa9\t");
-    EXPECT_EQ(JsonNode(std::string("a\x01") + "\xff").ToString(), "\"a\\u0001\xef\xbf\xbd\"");
+    // A short token is quoted whole.
+    auto shortToken = JsonNode::Parse("[1, tru]");
+    EXPECT_NE(shortToken.message.find("tru]'"), std::string::npos) << shortToken.message;
+    EXPECT_EQ(shortToken.message.find(" ... "), std::string::npos) << shortToken.message;
+    // A cut never splits a UTF-8 sequence.
+    std::string accents = "\"";
+    for (int i = 0; i < 100; ++i)
+        accents += "\xc3\xa9";
+    auto cut = JsonNode::Parse(accents);
+    ASSERT_FALSE(cut.ok);
+    std::size_t gap = cut.message.find(" ... ");
+    ASSERT_NE(gap, std::string::npos) << cut.message;
+    EXPECT_EQ(cut.message[gap - 1], '\xa9');
+    EXPECT_EQ(cut.message[gap + 5], '\xc3');
+}
 
-    // A repeated key keeps its first place and its last value, as Set would.
-    EXPECT_EQ(ParseOk(R"({"a":1,"b":2,"a":3})").ToString(), R"({"a":3,"b":2})");
+// The text is nlohmann's: the same escapes, replacements and number layout. Integral numbers are
+// the one chosen difference ("2", not nlohmann's "2.0").
+TEST(IoJson, TextIsWhatNlohmannWrites)
+{
+    auto theirs = [](const nlohmann::json& j) { return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace); };
+    for (double d : {0.1, -0.5, 0.125, 1e-5, 1.5e-4, 0.00012345, 123456.789, 1e15 + 0.5, 2.5e-7, 9.3e18, -1e20, 1e21,
+                     123456789012.5, 1.7976931348623157e308, 5e-324, -2.2250738585072014e-308, 0.3}) {
+        SCOPED_TRACE(d);
+        EXPECT_EQ(JsonNode(d).ToString(), theirs(d));
+    }
+    const std::string strings[] = {
+        "plain", "quote\" back\\slash", std::string("\x00\x01\x1f\x7f", 4), "tab\tnl\ncr\rff\fbs\b",
+        "\xc3\xa9\xe6\xbc\xa2\xf0\x9f\x98\x80", // two, three and four bytes
+        "\x80", "a\xc3", "\xc0\x80", "\xed\xa0\x80", "\xf4\x90\x80\x80", "\xe2\x82", "\xe2\x82x", "\xf0\x9f\x98" "A",
+        "\xff\xfe", "ok\xe2\x82\xac\xe2", "\xe0\x80\xaf", "\xf0\x8f\xbf\xbf",
+    };
+    for (const std::string& text : strings) {
+        SCOPED_TRACE(nlohmann::json(text).dump(-1, ' ', true, nlohmann::json::error_handler_t::replace));
+        EXPECT_EQ(JsonNode(text).ToString(), theirs(text));
+    }
+    const std::string doc = R"({"a":[1,-2.5,{"b":[],"c":{}}],"s":"x\ny","t":true,"n":null,"o":{"k":[[0.25]]}})";
+    for (int indent : {0, 2, 4})
+        EXPECT_EQ(ParseOk(doc).ToString(indent), nlohmann::ordered_json::parse(doc).dump(indent));
+
+    struct Integral {
+        double value;
+        const char* text;
+    };
+    for (const Integral& c : {Integral{2.0, "2"}, Integral{-0.0, "0"}, Integral{1e15, "1000000000000000"},
+                              Integral{-9007199254740993.0, "-9007199254740992"},
+                              Integral{std::numeric_limits<double>::quiet_NaN(), "null"},
+                              Integral{INFINITY, "null"}}) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(JsonNode(c.value).ToString(), c.text);
+    }
+}
+
+// A float is written as its own shortest decimal and reads back as that decimal's double.
+TEST(IoJson, FloatsAreWrittenShortest)
+{
+    struct Case {
+        float value;
+        const char* text;
+    };
+    for (const Case& c : {Case{0.1f, "0.1"}, Case{1.f / 3, "0.33333334"}, Case{-2.5f, "-2.5"}, Case{1e-5f, "1e-05"},
+                          Case{1.5e-4f, "0.00015"}, Case{0.7071068f, "0.7071068"}, Case{16777216.f, "16777216"},
+                          Case{123456792.f, "123456792"}, Case{1.17237812e26f, "1.1723781e+26"}, Case{3e9f, "3000000000"}, Case{1e20f, "1e+20"},
+                          Case{3.4028235e38f, "3.4028235e+38"}, Case{1e-45f, "1e-45"}, Case{NAN, "null"}}) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(JsonNode(c.value).ToString(), c.text);
+        if (std::isfinite(c.value)) {
+            EXPECT_EQ(JsonNode(c.value).AsDouble(), std::stod(c.text));
+            EXPECT_EQ(JsonNode(c.value).AsFloat(), c.value);
+            EXPECT_EQ(ParseOk(JsonNode(c.value).ToString()).AsFloat(), c.value);
+        }
+    }
+    EXPECT_EQ(JsonNode(0.1f).AsString(), "0.1");
+    EXPECT_TRUE(JsonNode(0.1f).SameAs(JsonNode(0.1)));
+    EXPECT_FALSE(JsonNode(0.1f).SameAs(JsonNode(0.10000000149011612)));
+}
+
+// Pooled nodes are ordinary nodes: they outlive the pool, mix with nodes of the heap and of other
+// pools, and may still grow. The sanitizer build checks that none is freed under a holder.
+TEST(IoJson, PooledNodesOutliveTheirPool)
+{
+    JsonNode heapParent = JsonNode::Object();
+    JsonNode kept;
+    JsonNode inner;
+    {
+        engine::JsonPool pool;
+        JsonNode root = JsonNode::Object();
+        root.Set("name", std::string(40, 'x'));
+        root.Set("pos", JsonNode::FromVector(engine::Vector3(1, 2, 3)));
+        root.Set("heap", heapParent.Set("k", "v")["k"]);
+        {
+            engine::JsonPool nested;
+            inner = JsonNode::Array().Add("from the nested pool");
+            root.Set("inner", inner);
+        }
+        heapParent.Set("pooled", root);
+        kept = root["pos"];
+    }
+    for (int i = 0; i < 20000; ++i) // far past one block of the pool
+        kept.Add(i);
+    heapParent["pooled"].Set("late", JsonNode::Array().Add(std::string(100, 'y')));
+    EXPECT_EQ(heapParent["pooled"]["name"].AsString(), std::string(40, 'x'));
+    EXPECT_EQ(heapParent["pooled"]["inner"][0].AsString(), "from the nested pool");
+    EXPECT_EQ(heapParent["pooled"]["late"][0].AsString(), std::string(100, 'y'));
+
+    JsonNode copy = heapParent.Clone();
+    heapParent = JsonNode(); // the last holder of the root; `kept` and `inner` still hold parts
+    EXPECT_EQ(kept.Count(), 20003);
+    EXPECT_EQ(kept[20002].AsInt(), 19999);
+    EXPECT_EQ(inner.ToString(), R"(["from the nested pool"])");
+    EXPECT_EQ(copy["pooled"]["pos"].Count(), 20003);
+
+    // Pool after pool reuses the memory of the last; nothing of one is seen in the next.
+    for (int round = 0; round < 3; ++round) {
+        engine::JsonPool pool;
+        JsonNode list = JsonNode::Array();
+        for (int i = 0; i < 5000; ++i)
+            list.Add(JsonNode::Object().Set("i", i).Set("s", std::string(20, char('a' + round))));
+        EXPECT_EQ(list[4999]["s"].AsString(), std::string(20, char('a' + round)));
+    }
 }
 
 TEST(IoJson, ContainerEditsAndMisuse)
