@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/json.h"
 #include "engine/core/ref.h"
 #include "engine/core/routine.h"
-#include "engine/io/json.h"
 
 class InteractiveSystem;
 class GameSystemHandler;

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/json.h"
 #include "engine/core/routine.h"
-#include "engine/io/json.h"
 
 class InteractiveSystem;
 namespace Core {

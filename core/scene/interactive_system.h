@@ -11,9 +11,9 @@
 #include "core/scene/system_handlers.h"
 #include "engine/core/component.h"
 #include "engine/core/fields.h"
+#include "engine/core/json.h"
 #include "engine/core/routine.h"
 #include "engine/input/pointer.h"
-#include "engine/io/json.h"
 #include "engine/math/vector.h"
 
 namespace engine {

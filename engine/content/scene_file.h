@@ -9,9 +9,8 @@
 #include <typeinfo>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "engine/core/asset.h"
+#include "engine/core/json.h"
 #include "engine/core/scene_object.h"
 
 namespace engine {
@@ -31,8 +30,9 @@ struct ContentError {
 
 // A content file's whole text, or the error ("not found", "is not a file", "cannot be read").
 std::optional<std::string> ReadContentText(const std::filesystem::path& path, ContentError* error);
-// JSON of a content file, or the error with the line of the first problem; never throws.
-std::optional<nlohmann::json> ParseContentJson(std::string_view text, const std::string& file, ContentError* error);
+// JSON of a content file, or the error with the line of the first problem, its column and a
+// short excerpt of it; never throws. Nesting past 512 levels is an error.
+std::optional<JsonNode> ParseContentJson(std::string_view text, const std::string& file, ContentError* error);
 
 // Finds the asset an {"asset": "path"} field names; null when there is none of that kind.
 using AssetResolver = std::function<std::shared_ptr<Asset>(const std::string& path, const std::type_info& type)>;

@@ -42,11 +42,12 @@ void RegisterStandardLoaders()
             return std::shared_ptr<Asset>{};
         ContentError e;
         auto j = ParseContentJson(*text, file.string(), &e);
-        if (!j || !j->is_object() || !(*j)["length"].is_number()) {
+        JsonNode length = j ? (*j)["length"] : JsonNode();
+        if (!length.IsNumber()) {
             Log::Warning(file.string() + ": a clip file needs {\"length\": seconds}");
             return std::shared_ptr<Asset>{};
         }
-        return Named(AudioClip::WithLength(path, (*j)["length"].get<float>()), path);
+        return Named(AudioClip::WithLength(path, length.AsFloat()), path);
     });
     Resources::RegisterLoader(typeid(AnimatorController), {".controller"}, [](const std::filesystem::path& file, const std::string& path) {
         auto text = Text(file);

@@ -64,13 +64,13 @@ std::shared_ptr<Asset> LoadSpriteFile(const fs::path& file)
         Log::Warning(error.Text());
         return nullptr;
     }
-    if (!j->is_object()) {
+    if (!j->IsObject()) {
         Log::Warning(name + ": a sprite file holds one JSON object");
         return nullptr;
     }
     FieldContext ctx;
     auto read = [&](const char* key, auto& member) {
-        if (j->contains(key) && !FieldTraits<std::decay_t<decltype(member)>>::Read((*j)[key], member, ctx))
+        if (j->HasKey(key) && !FieldTraits<std::decay_t<decltype(member)>>::Read((*j)[key], member, ctx))
             Log::Warning(name + ": \"" + key + "\" has the wrong type; default kept");
     };
     Vector2 pivot{0.5f, 0.5f};

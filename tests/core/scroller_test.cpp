@@ -390,7 +390,7 @@ TEST_F(ScrollerTest, TheStillVariantKeepsTheCameraAndTakesNoTouch)
     auto* still = Add<IONoScrollingObject>("Still", {0, 0, 100}, {40, 20});
     FieldContext ctx;
     ctx.resolveId = [still](int) -> Object* { return still; };
-    ComponentRegistry::Of(*host)->FindField("scrollingListner")->read(*host, nlohmann::json{{"ref", 1}}, ctx);
+    ComponentRegistry::Of(*host)->FindField("scrollingListner")->read(*host, JsonNode::Object().Set("ref", 1), ctx);
     Attach();
     Load();
     world.Step();

@@ -306,21 +306,30 @@ TEST_F(ContentTest, TruncatedAndCorruptedDemoSceneNeverCrash)
 
 TEST_F(ContentTest, DeepNestingIsCutOffNotAStackOverflow)
 {
-    std::string text = R"({"objects": [)";
-    const int depth = 5000;
-    for (int i = 0; i < depth; ++i)
-        text += R"({"name": "n", "children": [)";
-    for (int i = 0; i < depth; ++i)
-        text += "]}";
-    text += "]}";
+    auto nested = [](int depth) {
+        std::string text = R"({"objects": [)";
+        for (int i = 0; i < depth; ++i)
+            text += R"({"name": "n", "children": [)";
+        for (int i = 0; i < depth; ++i)
+            text += "]}";
+        return text + "]}";
+    };
+    // Objects below the deepest level a scene may have are left out; the rest loads.
     LogCapture log;
-    SceneFileContent r = SceneFile::Parse(text, "deep.json");
+    SceneFileContent r = SceneFile::Parse(nested(200), "deep.json");
     ASSERT_TRUE(r.ok());
     EXPECT_EQ(log.Count("nested deeper than"), 1);
     int levels = 0;
     for (const SceneObject* o = r.roots[0].get(); o; o = o->children().empty() ? nullptr : o->children()[0].get())
         ++levels;
     EXPECT_EQ(levels, SceneFile::MAX_DEPTH);
+
+    // Text nested past what any reader takes is refused whole, with its place.
+    SceneFileContent refused = SceneFile::Parse(nested(50000), "deeper.json");
+    ASSERT_TRUE(refused.error);
+    EXPECT_EQ(refused.error->line, 1);
+    EXPECT_NE(refused.error->message.find("nesting deeper than 512 levels"), std::string::npos) << refused.error->message;
+    EXPECT_TRUE(refused.roots.empty());
 }
 
 // ---------------------------------------------------------------- templates and resources
@@ -451,7 +460,7 @@ TEST_F(ContentTest, RegisteredLoadersBringOtherKindsToFilesAndFields)
     EXPECT_EQ(Resources::Load<Blob>("Things/One"), h->blob);
     EXPECT_EQ(loads, 1);
     // A dump writes the asset back as it was named.
-    EXPECT_EQ(ComponentRegistry::Of(*h)->FindField("blob")->write(*h), (nlohmann::json{{"asset", "Things/One"}}));
+    EXPECT_EQ(ComponentRegistry::Of(*h)->FindField("blob")->write(*h).ToString(), R"({"asset":"Things/One"})");
 }
 
 TEST_F(ContentTest, TemplateNamingItselfDoesNotRecurse)

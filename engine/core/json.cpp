@@ -1,4 +1,4 @@
-#include "engine/io/json.h"
+#include "engine/core/json.h"
 
 #include <algorithm>
 #include <charconv>
@@ -359,8 +359,10 @@ struct ContainerData : JsonNode::Data {
         index.reset();
     }
 
-    // Text may repeat a key; the first position is kept with the last value, as Set would do.
-    void RemoveDuplicateKeys()
+    // Text may repeat a key: the first position is kept, with the last value (as Set would do) or
+    // the first; `repeated` is told each key met again.
+    template <class Repeated>
+    void RemoveDuplicateKeys(bool keepFirst, Repeated&& repeated)
     {
         if (keys.size() < 2)
             return;
@@ -381,7 +383,9 @@ struct ContainerData : JsonNode::Data {
         for (std::size_t read = 0; read < keys.size(); ++read) {
             auto [it, fresh] = seen.emplace(std::string(keys[read].data(), keys[read].size()), write);
             if (!fresh) {
-                children[it->second] = std::move(children[read]);
+                repeated(std::string_view(keys[read]));
+                if (!keepFirst)
+                    children[it->second] = std::move(children[read]);
                 continue;
             }
             if (write != read) {
@@ -407,7 +411,13 @@ struct JsonNodeAccess {
     static ContainerData* Box(const JsonNode& n) { return static_cast<ContainerData*>(n.data.get()); }
     static const Text& TextOf(const JsonNode& n) { return static_cast<StringData*>(n.data.get())->text; }
     static double Scalar(const JsonNode& n) { return n.scalar; }
-    static bool Single(const JsonNode& n) { return n.single; }
+    static bool IsFloat(const JsonNode& n) { return n.form == JsonNode::Form::Float; }
+    static JsonNode Integer(double value)
+    {
+        JsonNode n(value);
+        n.form = JsonNode::Form::Integer;
+        return n;
+    }
     static JsonNode Make(std::shared_ptr<JsonNode::Data> d) { return JsonNode(std::move(d)); }
 
     static JsonNode Container(JsonKind kind, std::size_t capacity = 0)
@@ -470,7 +480,28 @@ bool JsonNode::SameAs(const JsonNode& other) const
     return std::memcmp(&mine, &theirs, sizeof mine) == 0;
 }
 
-bool JsonNode::IsInteger() const { return IsNumber() && std::trunc(scalar) == scalar; }
+const char* JsonNode::KindName() const
+{
+    switch (Kind()) {
+    case JsonKind::Absent:
+        return "absent";
+    case JsonKind::Null:
+        return "null";
+    case JsonKind::Bool:
+        return "boolean";
+    case JsonKind::Number:
+        return "number";
+    case JsonKind::String:
+        return "string";
+    case JsonKind::Array:
+        return "array";
+    case JsonKind::Object:
+        break;
+    }
+    return "object";
+}
+
+bool JsonNode::IsInteger() const { return IsNumber() && form == Form::Integer; }
 
 JsonNode JsonNode::operator[](std::string_view key) const
 {
@@ -504,7 +535,7 @@ double JsonNode::AsDouble(double fallback) const
 {
     switch (Kind()) {
     case JsonKind::Number:
-        return single ? ShortestDouble(static_cast<float>(scalar)) : scalar;
+        return form == Form::Float ? ShortestDouble(static_cast<float>(scalar)) : scalar;
     case JsonKind::Bool:
         return scalar;
     case JsonKind::String: {
@@ -528,7 +559,7 @@ int JsonNode::AsInt(int fallback) const
 
 float JsonNode::AsFloat(float fallback) const
 {
-    if (single && scalarKind == JsonKind::Number && !data)
+    if (form == Form::Float && scalarKind == JsonKind::Number && !data)
         return static_cast<float>(scalar);
     double v = AsDouble(std::numeric_limits<double>::quiet_NaN());
     return std::isnan(v) ? fallback : static_cast<float>(v);
@@ -836,13 +867,61 @@ std::size_t CharStart(std::string_view s, std::size_t at)
     return at;
 }
 
+// Bytes of the valid UTF-8 sequence starting at s[i], or 0 when none starts there (and then
+// `bad` is how many bytes the broken sequence holds before the byte that breaks it).
+std::size_t SequenceLength(std::string_view s, std::size_t i, std::size_t& bad)
+{
+    auto byte = [&](std::size_t k) { return k < s.size() ? static_cast<unsigned char>(s[k]) : 0u; };
+    unsigned lead = byte(i);
+    std::size_t length = 0;
+    unsigned low = 0x80, high = 0xBF; // the range of the second byte
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        if (lead == 0xE0)
+            low = 0xA0; // overlong
+        else if (lead == 0xED)
+            high = 0x9F; // surrogates
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        if (lead == 0xF0)
+            low = 0x90; // overlong
+        else if (lead == 0xF4)
+            high = 0x8F; // past U+10FFFF
+    } else {
+        bad = 1;
+        return 0;
+    }
+    for (std::size_t j = 1; j < length; ++j) {
+        unsigned b = byte(i + j);
+        bool fits = j == 1 ? b >= low && b <= high : b >= 0x80 && b <= 0xBF;
+        if (!fits) {
+            bad = j;
+            return 0;
+        }
+    }
+    return length;
+}
+
+// The start and the end of a long token; a byte that is no UTF-8 is shown as '?'.
 std::string Excerpt(std::string_view token)
 {
+    auto clean = [](std::string_view part) {
+        std::string out;
+        for (std::size_t i = 0; i < part.size();) {
+            std::size_t bad = 0;
+            std::size_t length = static_cast<unsigned char>(part[i]) < 0x80 ? 1 : SequenceLength(part, i, bad);
+            out.append(length ? part.substr(i, length) : "?");
+            i += length ? length : bad;
+        }
+        return out;
+    };
     if (token.size() <= EXCERPT)
-        return std::string(token);
+        return clean(token);
     std::size_t head = CharStart(token, EXCERPT_HEAD);
     std::size_t tail = CharStart(token, token.size() - EXCERPT_TAIL);
-    return std::string(token.substr(0, head)) + " ... " + std::string(token.substr(tail));
+    return clean(token.substr(0, head)) + " ... " + clean(token.substr(tail));
 }
 
 int NumberAfter(std::string_view text, std::string_view label)
@@ -897,15 +976,18 @@ public:
     using string_t = std::string;
     using binary_t = nlohmann::json::binary_t;
 
+    explicit TreeBuilder(JsonRepeats repeats) : keepFirst(repeats == JsonRepeats::KeepFirst) {}
+
     JsonNode root;
     bool tooDeep = false;
     std::string error;
     std::string token;
+    std::vector<std::string> repeated;
 
     bool null() { return Put(JsonNode::Null()); }
     bool boolean(bool v) { return Put(JsonNode(v)); }
-    bool number_integer(number_integer_t v) { return Put(JsonNode(static_cast<double>(v))); }
-    bool number_unsigned(number_unsigned_t v) { return Put(JsonNode(static_cast<double>(v))); }
+    bool number_integer(number_integer_t v) { return Put(Access::Integer(static_cast<double>(v))); }
+    bool number_unsigned(number_unsigned_t v) { return Put(Access::Integer(static_cast<double>(v))); }
     bool number_float(number_float_t v, const string_t&) { return Put(JsonNode(v)); }
     bool string(string_t& v) { return Put(JsonNode(std::string_view(v))); }
     bool binary(binary_t&) { return false; }
@@ -920,7 +1002,7 @@ public:
         for (std::size_t i = first; i < keys.size(); ++i)
             box.keys.emplace_back(keys[i], NodeAllocator<char>(box.Arena()));
         keys.resize(first);
-        box.RemoveDuplicateKeys();
+        box.RemoveDuplicateKeys(keepFirst, [this](std::string_view key) { repeated.push_back(Path() + "/" + std::string(key)); });
         open.pop_back();
         return true;
     }
@@ -950,7 +1032,22 @@ private:
         ContainerData* box; // owned by the tree: it sits in its parent's values (or is the root)
         std::size_t firstValue;
         std::size_t firstKey;
+        // Where it sits in its parent: the key's place among `keys` (which keeps the keys of every
+        // open object until it closes), or its index in a parent array.
+        std::size_t nameKey;
+        std::size_t slot;
     };
+
+    static constexpr std::size_t NO_KEY = std::numeric_limits<std::size_t>::max();
+
+    // The path of the innermost open container, only ever built for a repeated key.
+    std::string Path() const
+    {
+        std::string path;
+        for (std::size_t i = 1; i < open.size(); ++i)
+            path += "/" + (open[i].nameKey != NO_KEY ? keys[open[i].nameKey] : std::to_string(open[i].slot));
+        return path;
+    }
 
     bool Put(JsonNode node)
     {
@@ -968,8 +1065,15 @@ private:
             return false;
         }
         ContainerData* box = Access::Box(node);
+        std::size_t nameKey = NO_KEY, slot = 0;
+        if (!open.empty()) {
+            if (open.back().box->kind == JsonKind::Object)
+                nameKey = keys.size() - 1;
+            else
+                slot = values.size() - open.back().firstValue;
+        }
         Put(std::move(node));
-        open.push_back({box, values.size(), keys.size()});
+        open.push_back({box, values.size(), keys.size(), nameKey, slot});
         return true;
     }
 
@@ -984,6 +1088,7 @@ private:
         return *level.box;
     }
 
+    bool keepFirst;
     std::vector<Level> open;
     std::vector<JsonNode> values;
     std::vector<std::string> keys;
@@ -997,7 +1102,11 @@ private:
 // costs a store and not a call.
 class TextWriter {
 public:
-    explicit TextWriter(int indent) : pretty(indent >= 0), step(indent < 0 ? 0 : static_cast<unsigned>(indent)) {}
+    // Past `limit` characters no further value is begun (Brief's cut).
+    explicit TextWriter(int indent, std::size_t limit = std::numeric_limits<std::size_t>::max())
+        : pretty(indent >= 0), step(indent < 0 ? 0 : static_cast<unsigned>(indent)), limit(limit)
+    {
+    }
 
     std::string Write(const JsonNode& n)
     {
@@ -1029,6 +1138,8 @@ private:
 
     void Value(const JsonNode& n, int depth)
     {
+        if (static_cast<std::size_t>(at - buffer.data()) > limit)
+            return;
         Ensure(48); // any scalar but a string
         switch (n.Kind()) {
         case JsonKind::Absent:
@@ -1042,14 +1153,16 @@ private:
                 Put("false", 5);
             return;
         case JsonKind::Number:
-            if (Access::Single(n))
+            if (Access::IsFloat(n))
                 Float(static_cast<float>(Access::Scalar(n)));
             else
                 Double(Access::Scalar(n));
             return;
-        case JsonKind::String:
-            String(Access::TextOf(n));
+        case JsonKind::String: {
+            std::string_view text = Access::TextOf(n);
+            String(text.substr(0, std::min(text.size(), limit))); // a brief needs only the start
             return;
+        }
         default:
             break;
         }
@@ -1158,43 +1271,6 @@ private:
         }
     }
 
-    // Bytes of the valid UTF-8 sequence starting at s[i], or 0 when none starts there (and then
-    // `bad` is how many bytes the broken sequence holds before the byte that breaks it).
-    static std::size_t SequenceLength(std::string_view s, std::size_t i, std::size_t& bad)
-    {
-        auto byte = [&](std::size_t k) { return k < s.size() ? static_cast<unsigned char>(s[k]) : 0u; };
-        unsigned lead = byte(i);
-        std::size_t length = 0;
-        unsigned low = 0x80, high = 0xBF; // the range of the second byte
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3;
-            if (lead == 0xE0)
-                low = 0xA0; // overlong
-            else if (lead == 0xED)
-                high = 0x9F; // surrogates
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4;
-            if (lead == 0xF0)
-                low = 0x90; // overlong
-            else if (lead == 0xF4)
-                high = 0x8F; // past U+10FFFF
-        } else {
-            bad = 1;
-            return 0;
-        }
-        for (std::size_t j = 1; j < length; ++j) {
-            unsigned b = byte(i + j);
-            bool fits = j == 1 ? b >= low && b <= high : b >= 0x80 && b <= 0xBF;
-            if (!fits) {
-                bad = j;
-                return 0;
-            }
-        }
-        return length;
-    }
-
     static bool Plain(unsigned char c) { return c >= 0x20 && c < 0x80 && c != '"' && c != '\\'; }
 
     void String(std::string_view s)
@@ -1281,15 +1357,16 @@ private:
     char* end = nullptr;
     bool pretty = false;
     unsigned step = 0;
+    std::size_t limit;
     bool tooDeep = false;
 };
 
 } // namespace
 
-JsonParseResult JsonNode::Parse(std::string_view text)
+JsonParseResult JsonNode::Parse(std::string_view text, JsonRepeats repeats)
 {
     JsonParseResult result;
-    TreeBuilder builder;
+    TreeBuilder builder(repeats);
     bool ok = false;
     try {
         ok = nlohmann::json::sax_parse(text.begin(), text.end(), &builder);
@@ -1301,6 +1378,7 @@ JsonParseResult JsonNode::Parse(std::string_view text)
     if (ok) {
         result.ok = true;
         result.node = std::move(builder.root);
+        result.repeatedKeys = std::move(builder.repeated);
         return result;
     }
     if (builder.tooDeep) {
@@ -1313,11 +1391,12 @@ JsonParseResult JsonNode::Parse(std::string_view text)
         // What went wrong sits between the position and the quoted token.
         std::size_t from = what.find(": ", what.find(", column "));
         what = from == std::string_view::npos ? what : what.substr(from + 2);
+        // Only a token the lexer could not read is quoted (an unexpected one is named instead).
         std::size_t quote = what.find("; last read: ");
+        result.message = std::string(what.substr(0, quote));
+        if (result.message.empty())
+            result.message = "not JSON";
         if (quote != std::string_view::npos)
-            what = what.substr(0, quote);
-        result.message = std::string(what.empty() ? "not JSON" : what);
-        if (!builder.token.empty())
             result.message += "; near '" + Excerpt(builder.token) + "'";
     }
     result.error = "parse error at line " + std::to_string(result.line) + ", column " + std::to_string(result.column) +
@@ -1328,5 +1407,15 @@ JsonParseResult JsonNode::Parse(std::string_view text)
 std::string JsonNode::ToString() const { return TextWriter(-1).Write(*this); }
 
 std::string JsonNode::ToString(int indent) const { return TextWriter(indent).Write(*this); }
+
+std::string JsonNode::Brief() const
+{
+    constexpr std::size_t BRIEF = 40;
+    std::string text = TextWriter(-1, BRIEF).Write(*this);
+    if (text.size() <= BRIEF)
+        return text;
+    text.resize(CharStart(text, BRIEF));
+    return text + "...";
+}
 
 } // namespace engine

@@ -19,6 +19,10 @@ enum class JsonKind { Absent, Null, Bool, Number, String, Array, Object };
 
 struct JsonParseResult;
 
+// Which value of a key that an object repeats is read: the last one, at the first one's place (as
+// Set would do), or the first one, for tables where the first entry must win.
+enum class JsonRepeats { KeepLast, KeepFirst };
+
 // A shared handle over a JSON value. Copying a JsonNode copies the handle: every copy sees and
 // changes the same value, so a node put into a parent and changed later is changed in the parent.
 // Bools and numbers are held in the handle itself: no call changes one in place (only a parent's
@@ -51,12 +55,12 @@ public:
     JsonNode(bool value) : scalar(value ? 1.0 : 0.0), scalarKind(JsonKind::Bool) {}
     template <std::integral T>
         requires(!std::same_as<T, bool> && !std::same_as<T, char>)
-    JsonNode(T value) : JsonNode(static_cast<double>(value))
+    JsonNode(T value) : scalar(static_cast<double>(value)), scalarKind(JsonKind::Number), form(Form::Integer)
     {
     }
     // Read and written as the shortest decimal that reads back as the same float, so 0.1f is
     // written as 0.1 and AsDouble answers 0.1, not 0.10000000149011612.
-    JsonNode(float value) : scalar(value), scalarKind(JsonKind::Number), single(true) {}
+    JsonNode(float value) : scalar(value), scalarKind(JsonKind::Number), form(Form::Float) {}
     JsonNode(double value) : scalar(value), scalarKind(JsonKind::Number) {}
     JsonNode(const char* value); // nullptr makes a null node
     JsonNode(const std::string& value);
@@ -80,7 +84,10 @@ public:
     bool IsString() const { return Kind() == JsonKind::String; }
     bool IsArray() const { return Kind() == JsonKind::Array; }
     bool IsObject() const { return Kind() == JsonKind::Object; }
-    // A number without a fraction (1 and 1.0 alike); the caller checks the range it needs.
+    // "null", "boolean", "number", "string", "array" or "object" (nlohmann's names); "absent".
+    const char* KindName() const;
+    // A number made from an integral type or written in text without a fraction or an exponent:
+    // 2 is one, 2.0 and 2e0 are not (a file may mean a float by them). The caller checks the range.
     bool IsInteger() const;
     explicit operator bool() const { return Exists() && !IsNull(); }
     // Both handles name the same value (not a comparison of contents). Bools and numbers live in
@@ -139,10 +146,13 @@ public:
 
     JsonNode Clone() const;
 
-    static JsonParseResult Parse(std::string_view text);
+    static JsonParseResult Parse(std::string_view text, JsonRepeats repeats = JsonRepeats::KeepLast);
     // An absent node writes as null, so the text is always valid JSON.
     std::string ToString() const;
     std::string ToString(int indent) const;
+    // The text cut to about 40 characters ("..." where cut), for log lines: a bad value in a file
+    // may be megabytes long, and only the start of it is written.
+    std::string Brief() const;
 
     struct Data;
 
@@ -155,9 +165,10 @@ private:
     std::shared_ptr<Data> data; // everything but bools and numbers
     double scalar = 0; // bools as 1 or 0
     JsonKind scalarKind = JsonKind::Absent; // Bool or Number when held here; never read when data is set
-    // `scalar` holds a float exactly: its shortest decimal is found only when it is read as a
-    // double or written (a save writes many floats and reads none).
-    bool single = false;
+    // How a number was made. A Float's `scalar` holds the float exactly: its shortest decimal is
+    // found only when it is read as a double or written (a save writes many floats, reads none).
+    enum class Form : unsigned char { Double, Float, Integer };
+    Form form = Form::Double;
 };
 
 struct JsonParseResult {
@@ -168,6 +179,9 @@ struct JsonParseResult {
     int line = 0;
     int column = 0;
     std::string message;
+    // Every key an object repeated, as its path from the top: "/guids/abc" (array elements by
+    // their index).
+    std::vector<std::string> repeatedKeys;
 };
 
 // While one lives, every node this thread makes takes its block from one pool instead of an

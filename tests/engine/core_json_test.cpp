@@ -6,8 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/json.h"
 #include "engine/core/log.h"
-#include "engine/io/json.h"
 
 using engine::JsonNode;
 
