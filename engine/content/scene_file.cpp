@@ -27,6 +27,9 @@ namespace {
 
 const char* KindOf(const JsonNode& j) { return j.KindName(); }
 
+// A name from the file in quotes, cut when long: a damaged file may hold a name of megabytes.
+std::string Quoted(std::string_view name) { return JsonNode(name).Brief(); }
+
 class Loader {
 public:
     Loader(std::string fileName, AssetResolver resolver) : file(std::move(fileName)), assets(std::move(resolver)) {}
@@ -120,7 +123,7 @@ std::unique_ptr<SceneObject> Loader::BuildObject(const JsonNode& j, SceneObject*
                 if (layer >= 0)
                     obj->SetLayer(layer);
                 else
-                    Problem(path, "unknown layer \"" + value.AsString() + "\" (left on Default)");
+                    Problem(path, "unknown layer " + Quoted(value.AsString()) + " (left on Default)");
             } else {
                 Problem(path, "layer " + value.Brief() + " is neither a layer name nor 0..31 (left on Default)");
             }
@@ -130,7 +133,7 @@ std::unique_ptr<SceneObject> Loader::BuildObject(const JsonNode& j, SceneObject*
             else
                 Problem(path, "active is not true or false (left active)");
         } else {
-            Problem(path, "unknown key \"" + std::string(key) + "\" (skipped)");
+            Problem(path, "unknown key " + Quoted(key) + " (skipped)");
         }
     }
 
@@ -204,7 +207,7 @@ void Loader::ReadTransform(const JsonNode& j, SceneObject& obj, const std::strin
         } else if (key == "id") {
             RegisterId(value, &t, path);
         } else {
-            Problem(path, "unknown transform key \"" + std::string(key) + "\" (skipped)");
+            Problem(path, "unknown transform key " + Quoted(key) + " (skipped)");
         }
     }
 }
@@ -223,7 +226,7 @@ void Loader::BuildComponent(const JsonNode& j, SceneObject& obj, const std::stri
     std::string typeName = typeValue.AsString();
     const ComponentType* type = ComponentRegistry::Find(typeName);
     if (!type) {
-        Problem(path, "unknown component type \"" + typeName + "\" (left out)");
+        Problem(path, "unknown component type " + Quoted(typeName) + " (left out)");
         return;
     }
     if (!type->create) {
@@ -259,7 +262,7 @@ void Loader::ReadFields()
             const FieldInfo* field = p.type->FindField(key);
             std::string qualified = p.type->name + "." + std::string(key);
             if (!field) {
-                Problem(p.path, "unknown field \"" + qualified + "\" (skipped)");
+                Problem(p.path, "unknown field " + Quoted(qualified) + " (skipped)");
                 continue;
             }
             ctx.problem = [&](const std::string& message) { Problem(p.path, qualified + ": " + message); };

@@ -1179,10 +1179,12 @@ private:
         }
         Put(object ? '{' : '[');
         for (std::size_t i = 0; i < box.children.size(); ++i) {
-            if (pretty)
+            if (pretty) {
                 NewLine(depth + 1, i != 0);
-            else if (i)
+            } else if (i) {
+                Ensure(1);
                 Put(',');
+            }
             if (object) {
                 String(box.keys[i]);
                 Ensure(2);

@@ -122,7 +122,7 @@ std::optional<RunnerOptions> ParseRunnerOptions(const std::vector<std::string>& 
         } else if (name == "--config") {
             // Kept as text for the navigator; a value that is not JSON is a mistake worth stopping for.
             if (!JsonNode::Parse(value).ok)
-                return fail(name, "\"" + value + "\" is not JSON");
+                return fail(name, JsonNode(value).Brief() + " is not JSON");
             o.config = value;
         } else if (name == "--frames") {
             if (!WholeNumber(value, o.frames) || o.frames < 0)

@@ -22,7 +22,7 @@ JsonNode ParseOk(std::string_view text)
 
 } // namespace
 
-TEST(IoJson, MissingKeysAndWrongKindsReadAsAbsentDefaults)
+TEST(Json, MissingKeysAndWrongKindsReadAsAbsentDefaults)
 {
     JsonNode root = ParseOk(R"({"n": 5, "s": "x", "a": [1], "nul": null})");
     for (JsonNode node : {root["missing"], root["n"]["deeper"], root["a"][1], root["a"][-1], root["s"][0],
@@ -45,7 +45,7 @@ TEST(IoJson, MissingKeysAndWrongKindsReadAsAbsentDefaults)
     EXPECT_EQ(root.Count(), 4);
 }
 
-TEST(IoJson, ConversionsBetweenKinds)
+TEST(Json, ConversionsBetweenKinds)
 {
     JsonNode root = ParseOk(R"({"i": "2", "f": "2.5", "pad": " 3 ", "bad": "2x", "t": "TRUE", "no": "false",
                               "num": 2.75, "big": 1e300, "neg": -3.9, "b": true, "zero": 0})");
@@ -69,7 +69,7 @@ TEST(IoJson, ConversionsBetweenKinds)
     EXPECT_EQ(root["i"].Value(), "2");
 }
 
-TEST(IoJson, VectorsRotationsAndColours)
+TEST(Json, VectorsRotationsAndColours)
 {
     JsonNode root = JsonNode::Object();
     root.Set("pos", JsonNode::FromVector(engine::Vector3(1.5f, 2, 0.1f)));
@@ -90,7 +90,7 @@ TEST(IoJson, VectorsRotationsAndColours)
     EXPECT_EQ(other["q"].AsQuaternion(), engine::Quaternion::Identity());
 }
 
-TEST(IoJson, KeyOrderIsKeptThroughEditsAndText)
+TEST(Json, KeyOrderIsKeptThroughEditsAndText)
 {
     JsonNode root = ParseOk(R"({"z": 1, "a": 2, "m": 3})");
     root.Set("a", "replaced");
@@ -106,7 +106,7 @@ TEST(IoJson, KeyOrderIsKeptThroughEditsAndText)
     EXPECT_EQ(walked, "a=replaced;m=3;b=4;");
 }
 
-TEST(IoJson, LargeObjectLookupStaysCorrectAcrossEdits)
+TEST(Json, LargeObjectLookupStaysCorrectAcrossEdits)
 {
     // Past the size where a key index takes over: removals shift positions under it.
     JsonNode root = JsonNode::Object();
@@ -126,7 +126,7 @@ TEST(IoJson, LargeObjectLookupStaysCorrectAcrossEdits)
     EXPECT_EQ(root["new"].AsInt(), -1);
 }
 
-TEST(IoJson, NodesAreSharedHandles)
+TEST(Json, NodesAreSharedHandles)
 {
     JsonNode parent = JsonNode::Object();
     JsonNode child = JsonNode::Object();
@@ -152,7 +152,7 @@ TEST(IoJson, NodesAreSharedHandles)
     EXPECT_EQ(copy["child"]["late"].AsInt(), 2);
 }
 
-TEST(IoJson, WritingThroughAMissingKeyCreatesIt)
+TEST(Json, WritingThroughAMissingKeyCreatesIt)
 {
     JsonNode root = JsonNode::Object();
     root["list"].Add(1);
@@ -172,7 +172,7 @@ TEST(IoJson, WritingThroughAMissingKeyCreatesIt)
     EXPECT_EQ(log.Count("neither absent"), 1);
 }
 
-TEST(IoJson, ParseErrorsAreReportedNotThrown)
+TEST(Json, ParseErrorsAreReportedNotThrown)
 {
     for (std::string_view bad : {R"({"a": 1,)", "", "[1, 2", R"({"a" 1})", "nul", "\"\xff\"", "[1] x"}) {
         auto result = JsonNode::Parse(bad);
@@ -197,7 +197,7 @@ TEST(IoJson, ParseErrorsAreReportedNotThrown)
     EXPECT_TRUE(ParseOk(std::string(512, '[') + std::string(512, ']')).IsArray());
 }
 
-TEST(IoJson, AParseErrorQuotesAnExcerptOfTheBrokenToken)
+TEST(Json, AParseErrorQuotesAnExcerptOfTheBrokenToken)
 {
     // An unterminated string is one token to the end of the file: the message quotes its start
     // and its end, not the whole of it.
@@ -232,7 +232,7 @@ TEST(IoJson, AParseErrorQuotesAnExcerptOfTheBrokenToken)
 
 // The text is nlohmann's: the same escapes, replacements and number layout. Integral numbers are
 // the one chosen difference ("2", not nlohmann's "2.0").
-TEST(IoJson, TextIsWhatNlohmannWrites)
+TEST(Json, TextIsWhatNlohmannWrites)
 {
     auto theirs = [](const nlohmann::json& j) { return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace); };
     for (double d : {0.1, -0.5, 0.125, 1e-5, 1.5e-4, 0.00012345, 123456.789, 1e15 + 0.5, 2.5e-7, 9.3e18, -1e20, 1e21,
@@ -254,6 +254,21 @@ TEST(IoJson, TextIsWhatNlohmannWrites)
     for (int indent : {0, 2, 4})
         EXPECT_EQ(ParseOk(doc).ToString(indent), nlohmann::ordered_json::parse(doc).dump(indent));
 
+    // Strings of every length up to a few buffer growths, so that some end exactly where the buffer
+    // does (the sanitizer build sees a write past it).
+    for (std::size_t length = 0; length < 300; ++length) {
+        JsonNode list = JsonNode::Array();
+        nlohmann::ordered_json same = nlohmann::ordered_json::array();
+        for (int i = 0; i < 12; ++i) {
+            std::string text(length, static_cast<char>('a' + i));
+            if (length % 7 == 3)
+                text += "\n";
+            list.Add(text);
+            same.push_back(text);
+        }
+        ASSERT_EQ(JsonNode::Object().Set("k", list).ToString(), nlohmann::ordered_json({{"k", same}}).dump()) << length;
+    }
+
     struct Integral {
         double value;
         const char* text;
@@ -268,7 +283,7 @@ TEST(IoJson, TextIsWhatNlohmannWrites)
 }
 
 // A float is written as its own shortest decimal and reads back as that decimal's double.
-TEST(IoJson, FloatsAreWrittenShortest)
+TEST(Json, FloatsAreWrittenShortest)
 {
     struct Case {
         float value;
@@ -293,7 +308,7 @@ TEST(IoJson, FloatsAreWrittenShortest)
 
 // Pooled nodes are ordinary nodes: they outlive the pool, mix with nodes of the heap and of other
 // pools, and may still grow. The sanitizer build checks that none is freed under a holder.
-TEST(IoJson, PooledNodesOutliveTheirPool)
+TEST(Json, PooledNodesOutliveTheirPool)
 {
     JsonNode heapParent = JsonNode::Object();
     JsonNode kept;
@@ -336,7 +351,7 @@ TEST(IoJson, PooledNodesOutliveTheirPool)
     }
 }
 
-TEST(IoJson, ContainerEditsAndMisuse)
+TEST(Json, ContainerEditsAndMisuse)
 {
     JsonNode list = JsonNode::Array();
     list.Add(1).Add(2).Add(3);
