@@ -1,7 +1,10 @@
 // Saving and loading the arrangement of a scene holding 2,000 simple objects, against nlohmann's
 // own dump and parse of the same document. The write (ExportJSON over the host and its text) must
-// cost at most three times the dump, and the load's parse (the text to its checked "items") at most
+// cost at most 1.5 times the dump, and the load's parse (the text to its checked "items") at most
 // three times nlohmann's parse. The load's frame waits and object creation are not part of it.
+// Run with --benchmark_repetitions: the heap a save leaves behind is part of the next one's cost.
+// "allocs/object" counts every allocation of a run over the objects saved (a write's tree comes
+// from one pool and allocates almost nothing).
 
 #include <benchmark/benchmark.h>
 

@@ -184,35 +184,46 @@ struct JsonPool::Arena {
     // Chunks of finished arenas wait here for the next one: a save every few seconds would
     // otherwise fault its pages in anew each time (the allocator hands big frees back to the
     // system). Bounded, so one huge save does not hold its memory for good.
+    // NOTE: a list through the chunks themselves, in thread-locals without destructors, so that
+    // an arena freed during the thread's own teardown (a static holding a pooled node) still
+    // finds it; the janitor empties it and closes it at that teardown.
     static constexpr std::size_t SPARE_CHUNKS = 64; // 4 MB
-    static std::vector<void*>& Spare()
-    {
-        thread_local struct Cache {
-            std::vector<void*> chunks;
-            ~Cache()
+    struct Spare {
+        static inline thread_local void* head = nullptr;
+        static inline thread_local std::size_t count = 0;
+        static inline thread_local bool closed = false;
+        struct Janitor {
+            ~Janitor()
             {
-                for (void* c : chunks)
-                    ::operator delete(c);
+                while (head) {
+                    void* next = *static_cast<void**>(head);
+                    ::operator delete(head);
+                    head = next;
+                }
+                closed = true;
             }
-        } cache;
-        return cache.chunks;
-    }
+        };
+        static void Watch() { static thread_local Janitor janitor; }
+    };
     static void* NewChunk()
     {
-        std::vector<void*>& spare = Spare();
-        if (spare.empty())
+        if (!Spare::head)
             return ::operator new(CHUNK);
-        void* c = spare.back();
-        spare.pop_back();
+        void* c = Spare::head;
+        Spare::head = *static_cast<void**>(c);
+        --Spare::count;
         return c;
     }
     static void KeepChunk(void* c)
     {
-        std::vector<void*>& spare = Spare();
-        if (spare.size() < SPARE_CHUNKS)
-            spare.push_back(c);
-        else
+        if (Spare::closed || Spare::count >= SPARE_CHUNKS) {
             ::operator delete(c);
+            return;
+        }
+        Spare::Watch();
+        *static_cast<void**>(c) = Spare::head;
+        Spare::head = c;
+        ++Spare::count;
     }
 };
 

@@ -186,8 +186,9 @@ struct JsonParseResult {
 
 // While one lives, every node this thread makes takes its block from one pool instead of an
 // allocation of its own, and the pool's memory goes back in one piece once the last of those
-// nodes is released. Made for a save: tens of thousands of small blocks built, written and
-// dropped at once. Pools nest; the innermost is used.
+// nodes is released (up to 4 MB of it kept for the thread's next pool, whose pages are then
+// already there). Made for a save: tens of thousands of small blocks built, written and dropped
+// at once. Pools nest; the innermost is used.
 // NOTE: a node kept from a pooled tree keeps the whole pool's memory alive, and memory a pooled
 // container gives up on growing is not reused until then: pool only trees that are dropped soon.
 class JsonPool {
