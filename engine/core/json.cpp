@@ -1105,10 +1105,10 @@ private:
     std::vector<std::string> keys;
 };
 
-// Writes what nlohmann's dump writes for the same value (numbers, escapes and the pretty layout
-// alike), so files do not change with the writer, with two differences where nlohmann has no
-// choice: integral numbers go out without a fraction ("2", not "2.0"), and floats as the shortest
-// decimal of the float.
+// Writes what nlohmann's dump writes for the same value (escapes, number layout and the pretty
+// layout alike), so files do not change with the writer, but for three things: integral numbers
+// go out without a fraction ("2", not "2.0"), floats as the shortest decimal of the float, and
+// doubles in their shortest digits (nlohmann's are now and then a digit longer).
 // The text goes straight into a buffer that is grown ahead of each value, so that a character
 // costs a store and not a call.
 class TextWriter {
@@ -1130,13 +1130,18 @@ public:
     }
 
 private:
-    // Room for `bytes` more characters.
+    // Room for `bytes` more characters. The string's size runs only a little ahead of the text:
+    // resizing fills what it adds, and filling a doubled capacity would touch (fault in) pages
+    // the text never reaches.
     void Ensure(std::size_t bytes)
     {
         if (static_cast<std::size_t>(end - at) >= bytes)
             return;
         std::size_t used = static_cast<std::size_t>(at - buffer.data());
-        buffer.resize(std::max(buffer.size() * 2, used + bytes + 256));
+        std::size_t wanted = used + bytes + 4096;
+        if (wanted > buffer.capacity())
+            buffer.reserve(std::max(wanted, buffer.capacity() * 2));
+        buffer.resize(wanted);
         at = buffer.data() + used;
         end = buffer.data() + buffer.size();
     }
@@ -1223,8 +1228,7 @@ private:
             at = std::to_chars(at, end, static_cast<std::int64_t>(v)).ptr;
             return;
         }
-        char digits[40];
-        Layout(digits, std::to_chars(digits, digits + sizeof digits, v, std::chars_format::scientific).ptr);
+        Shortest(v);
     }
 
     void Float(float v)
@@ -1235,7 +1239,24 @@ private:
             Double(ShortestDouble(v));
             return;
         }
+        Shortest(v);
+    }
+
+    // The shortest decimal of a fractional value. Below 1e15 the plain form (the shorter of fixed
+    // and scientific, and cheaper to find than the scientific alone) is nlohmann's layout whenever
+    // it comes out fixed; a scientific one is laid out again.
+    template <class Number>
+    void Shortest(Number v)
+    {
         char digits[40];
+        if (std::fabs(v) < Number(1e15)) {
+            const char* last = std::to_chars(digits, digits + sizeof digits, v).ptr;
+            if (std::find(static_cast<const char*>(digits), last, 'e') == last)
+                Put(digits, static_cast<std::size_t>(last - digits));
+            else
+                Layout(digits, last);
+            return;
+        }
         Layout(digits, std::to_chars(digits, digits + sizeof digits, v, std::chars_format::scientific).ptr);
     }
 

@@ -38,8 +38,9 @@ enum class JsonRepeats { KeepLast, KeepFirst };
 // line; a deeper loop is cut at 512 levels by ToString and Clone, and is never freed.
 //
 // Text is read at most 512 levels deep (deeper text is refused: freeing and writing a tree recurse
-// once per level) and written as nlohmann's dump would write it: no spaces, integral numbers without
-// a fraction, invalid UTF-8 replaced by U+FFFD.
+// once per level) and written as nlohmann's dump would write it: no spaces, invalid UTF-8 replaced
+// by U+FFFD, numbers in its layout but integral ones without a fraction ("2") and every one in the
+// shortest digits that read back exactly (nlohmann's are now and then a digit longer).
 //
 // Not thread-safe; nodes belong to the frame loop.
 class JsonNode {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -279,6 +280,26 @@ TEST(Json, TextIsWhatNlohmannWrites)
                               Integral{INFINITY, "null"}}) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(JsonNode(c.value).ToString(), c.text);
+    }
+}
+
+// Numbers are laid out as nlohmann lays them out, with the shortest digits that read back as the
+// same double: nlohmann's own are now and then a digit longer, never shorter.
+TEST(Json, NumbersReadBackExactlyAndNeverLongerThanNlohmanns)
+{
+    std::mt19937_64 rng(7);
+    std::uniform_real_distribution<double> exponent(-30, 30), mantissa(-1, 1);
+    for (int i = 0; i < 20000; ++i) {
+        double v = mantissa(rng) * std::pow(10.0, exponent(rng));
+        if (i % 3 == 0)
+            v = std::round(v * 1000) / 1000;
+        std::string text = JsonNode(v).ToString();
+        std::string theirs = nlohmann::json(v).dump();
+        ASSERT_EQ(ParseOk(text).AsDouble(), v) << text;
+        ASSERT_EQ(nlohmann::json::parse(text).get<double>(), v) << text;
+        if (v != std::trunc(v)) {
+            ASSERT_LE(text.size(), theirs.size()) << text << " against " << theirs;
+        }
     }
 }
 
