@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <limits>
 #include <new>
 #include <unordered_map>
@@ -438,6 +439,14 @@ struct JsonNodeAccess {
             d->children.reserve(capacity);
         return JsonNode(std::shared_ptr<JsonNode::Data>(std::move(d)));
     }
+    static JsonNode Floats(std::initializer_list<float> values)
+    {
+        JsonNode array = Container(JsonKind::Array, values.size());
+        auto& children = Box(array)->children;
+        for (float f : values)
+            children.emplace_back(f);
+        return array;
+    }
     static std::shared_ptr<JsonNode::Data> String(std::string_view text)
     {
         return std::allocate_shared<StringData>(NodeAllocator<StringData>(currentArena), text, currentArena);
@@ -464,17 +473,12 @@ JsonNode::JsonNode(std::string&& value) : data(Access::String(value)) {}
 
 JsonNode::JsonNode(std::string_view value) : data(Access::String(value)) {}
 
-// Sized to fit: a save holds two of these per object.
-JsonNode JsonNode::FromVector(Vector3 v)
-{
-    return Access::Container(JsonKind::Array, 3).Add(v.x).Add(v.y).Add(v.z);
-}
-JsonNode JsonNode::FromVector(Vector2 v) { return Access::Container(JsonKind::Array, 2).Add(v.x).Add(v.y); }
-JsonNode JsonNode::FromQuaternion(Quaternion q)
-{
-    return Access::Container(JsonKind::Array, 4).Add(q.x).Add(q.y).Add(q.z).Add(q.w);
-}
-JsonNode JsonNode::FromColor(Color c) { return Access::Container(JsonKind::Array, 4).Add(c.r).Add(c.g).Add(c.b).Add(c.a); }
+// Sized to fit, and filled without Add's checks (a float is always storable): a save holds two of
+// these per object.
+JsonNode JsonNode::FromVector(Vector3 v) { return Access::Floats({v.x, v.y, v.z}); }
+JsonNode JsonNode::FromVector(Vector2 v) { return Access::Floats({v.x, v.y}); }
+JsonNode JsonNode::FromQuaternion(Quaternion q) { return Access::Floats({q.x, q.y, q.z, q.w}); }
+JsonNode JsonNode::FromColor(Color c) { return Access::Floats({c.r, c.g, c.b, c.a}); }
 
 // ---- reads
 
@@ -735,49 +739,54 @@ namespace {
 
 // An absent value is stored as null. A pending one becomes that null itself, so its other
 // handles keep seeing what the parent holds.
-JsonNode Storable(JsonNode value)
+void MakeStorable(JsonNode& value)
 {
     JsonNode::Data* d = Access::Of(value);
-    if (!d)
-        return value.Exists() ? value : JsonNode::Null();
+    if (!d) {
+        if (!value.Exists())
+            value = JsonNode::Null();
+        return;
+    }
     if (d->kind == JsonKind::Absent) {
         d->kind = JsonKind::Null;
         Access::Box(value)->pending.reset();
     }
-    return value;
 }
 
 } // namespace
 
 JsonNode& JsonNode::Set(std::string_view key, JsonNode value)
 {
-    if (!PrepareWrite(JsonKind::Object, "Set"))
+    // Checked inline first: saving sets a few keys on every object.
+    if (!(data && data->kind == JsonKind::Object) && !PrepareWrite(JsonKind::Object, "Set"))
         return *this;
-    if (value.data == data) {
+    if (value.data && value.data == data) {
         Log::Error("JsonNode: a node cannot hold itself; Set ignored");
         return *this;
     }
+    MakeStorable(value);
     ContainerData* box = Access::Box(*this);
     std::size_t i = box->Find(key);
     if (i != ContainerData::NOT_FOUND)
-        box->children[i] = Storable(std::move(value));
+        box->children[i] = std::move(value);
     else
-        box->Append(key, Storable(std::move(value)));
+        box->Append(key, std::move(value));
     return *this;
 }
 
 JsonNode& JsonNode::Add(JsonNode value)
 {
-    if (!PrepareWrite(JsonKind::Array, "Add"))
+    if (!(data && data->kind == JsonKind::Array) && !PrepareWrite(JsonKind::Array, "Add"))
         return *this;
-    if (value.data == data) {
+    if (value.data && value.data == data) {
         Log::Error("JsonNode: a node cannot hold itself; Add ignored");
         return *this;
     }
+    MakeStorable(value);
     auto& children = Access::Box(*this)->children;
     if (children.capacity() == 0)
         children.reserve(ContainerData::FIRST_CAPACITY);
-    children.push_back(Storable(std::move(value)));
+    children.push_back(std::move(value));
     return *this;
 }
 
