@@ -5,7 +5,12 @@
 #include "engine/core/log.h"
 #include "engine/core/scene_object.h"
 
-using namespace engine;
+using engine::Camera;
+using engine::Fields;
+using engine::Log;
+using engine::PointerEventData;
+using engine::Vector2;
+using engine::Vector3;
 
 namespace {
 DemoDraggable::ScreenToWorld& Conversion()
@@ -16,8 +21,6 @@ DemoDraggable::ScreenToWorld& Conversion()
 } // namespace
 
 void DemoDraggable::SetScreenToWorld(ScreenToWorld convert) { Conversion() = std::move(convert); }
-
-void DemoDraggable::Describe(Fields<DemoDraggable>& f) { f.Field("snapBack", &DemoDraggable::snapBack); }
 
 bool DemoDraggable::ToWorld(Vector2 screen, Vector3& world)
 {

@@ -19,7 +19,11 @@ public:
 
     bool snapBack = false; // back to where the drag began when the finger lifts
 
-    static void Describe(engine::Fields<DemoDraggable>& f);
+    template <class T>
+    static void Describe(engine::Fields<T>& f)
+    {
+        f.Field("snapBack", &DemoDraggable::snapBack);
+    }
 
     void OnPointerPressed(engine::PointerEventData& e) override;
     void OnPointerDragged(engine::PointerEventData& e) override;

@@ -3,13 +3,6 @@
 #include "core/framework/game_manager_2.h"
 #include "engine/core/json.h"
 
-void DemoSceneLink::Describe(engine::Fields<DemoSceneLink>& f)
-{
-    f.Field("sceneName", &DemoSceneLink::sceneName);
-    f.Field("sceneId", &DemoSceneLink::sceneId);
-    f.Field("playMode", &DemoSceneLink::playMode);
-}
-
 DemoSceneLink::DemoSceneLink() { RegisterMethod("Enter", [this] { Enter(); }); }
 
 void DemoSceneLink::Enter()
@@ -18,5 +11,7 @@ void DemoSceneLink::Enter()
     if (!sceneId.empty())
         config.Set("sceneId", sceneId);
     config.Set("playMode", playMode);
+    if (!nextSceneType.empty())
+        config.Set("nextSceneType", nextSceneType);
     Core::GameManager_2::LoadScene(sceneName, config);
 }

@@ -3,32 +3,18 @@
 
 #include "app/demo_draggable.h"
 #include "app/demo_scene_link.h"
-#include "core/framework/register_navigation.h"
-#include "core/framework/register_storage.h"
-#include "core/register_core.h"
-#include "engine/animation/animator.h"
-#include "engine/audio/audio.h"
+#include "core/scene/register_core.h"
 #include "engine/core/registry.h"
-#include "engine/physics/physics.h"
-#include "engine/render/render_components.h"
-#include "engine/render/render_extras.h"
-#include "engine/ui/ui_components.h"
+#include "engine/register/register_engine.h"
+#include "plugin/register_plugin.h"
 
-void RegisterEngineComponents()
+void RegisterAllComponents()
 {
-    using engine::ComponentRegistry;
-
-    engine::RegisterPhysicsComponents();
-    engine::RegisterRenderComponents();
-    engine::RegisterRenderExtraComponents();
-    engine::RegisterAnimationComponents();
-    engine::RegisterAudioComponents();
-    engine::RegisterUiComponents();
+    engine::RegisterEngineComponents();
     RegisterCoreComponents();
-    RegisterStorageComponents();
-    RegisterNavigationComponents();
+    RegisterPluginComponents();
 
     // Demo content.
-    ComponentRegistry::Register<DemoDraggable>("DemoDraggable");
-    ComponentRegistry::Register<DemoSceneLink>("DemoSceneLink");
+    engine::ComponentRegistry::Register<DemoDraggable>("DemoDraggable");
+    engine::ComponentRegistry::Register<DemoSceneLink>("DemoSceneLink");
 }

@@ -1,4 +1,5 @@
 #pragma once
 
-// The one registration list of every component type, by area. Call once at start-up (tests too).
-void RegisterEngineComponents();
+// The one registration list of every component type: the engine's, then each game area's in layer
+// order, then the demo's. Call once at start-up (tests of the whole game too).
+void RegisterAllComponents();

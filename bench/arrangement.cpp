@@ -60,7 +60,7 @@ public:
 struct Room {
     Room()
     {
-        RegisterEngineComponents();
+        RegisterAllComponents();
         Log::SetSink([](LogLevel, std::string_view) {});
         Screen::SetSize(1920, 1080);
         Scene& scene = world.CreateScene("Bench");

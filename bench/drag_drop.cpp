@@ -66,7 +66,7 @@ public:
 struct Scene2000 {
     Scene2000()
     {
-        RegisterEngineComponents();
+        RegisterAllComponents();
         Log::SetSink([](LogLevel, std::string_view) {}); // the drop walk logs a line per candidate
         Screen::SetSize(1920, 1080);
         world.SetFixedDeltaTime(1.f / 60);

@@ -23,7 +23,8 @@ public:
     std::string label;
     Ref<SceneObject> next;
     Ref<Mover> partner;
-    static void Describe(Fields<Mover>& f)
+    template <class T>
+    static void Describe(Fields<T>& f)
     {
         f.Field("speed", &Mover::speed)
             .Field("steps", &Mover::steps)

@@ -3,9 +3,10 @@
 #include <algorithm>
 
 #include "core/framework/custom_asset_manager.h"
+#include "core/framework/single_instance.h"
+#include "engine/content/asset_bundle.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
-#include "engine/io/asset_bundle.h"
 #include "engine/io/files.h"
 
 using engine::Log;
@@ -13,10 +14,14 @@ using engine::SceneObject;
 
 engine::Ref<AssetLoader> AssetLoader::instance;
 
-void AssetLoader::Describe(engine::Fields<AssetLoader>& f)
+namespace {
+
+SceneObject* TemplateByGuid(const std::string& guid, ObjectPick pick)
 {
-    f.Field("requiredAssetBundles", &AssetLoader::requiredAssetBundles);
+    return AssetLoader::instance ? AssetLoader::instance->LoadObjectByGUID(guid, pick) : nullptr;
 }
+
+} // namespace
 
 void AssetLoader::OnCreated() { Register(); }
 
@@ -24,11 +29,14 @@ bool AssetLoader::Register()
 {
     // NOTE: identity, not presence. Init runs this step again on the registered loader, which
     // must not take itself for a second one and destroy the scene loader's persistent object.
-    if (instance && instance.Get() != this) {
-        engine::World::Current().Destroy(object());
+    if (!Core::ClaimSingleInstance(instance, *this)) {
+        // NOTE: the bundles a scene's loader was placed to open are the game's whichever loader
+        // lives: a run entered without that scene's loader would otherwise resolve its saved
+        // objects to nothing, and the next save would write them away.
+        instance->AddBundles(requiredAssetBundles);
         return false;
     }
-    instance = this;
+    CustomAssetManager::templateLookup = &TemplateByGuid;
     return true;
 }
 
@@ -43,6 +51,17 @@ void AssetLoader::Init()
         table->Init();
 }
 
+void AssetLoader::AddBundles(const std::vector<std::string>& names)
+{
+    for (const std::string& name : names)
+        if (std::find(requiredAssetBundles.begin(), requiredAssetBundles.end(), name) == requiredAssetBundles.end())
+            requiredAssetBundles.push_back(name);
+    size_t known = managers.size();
+    LoadAssetBundles(names);
+    for (size_t i = known; i < managers.size(); ++i)
+        managers[i]->Init();
+}
+
 bool AssetLoader::IsLoaded(const std::string& name) const
 {
     return std::any_of(loadedAssetBundles.begin(), loadedAssetBundles.end(),
@@ -54,7 +73,14 @@ void AssetLoader::LoadAssetBundles(const std::vector<std::string>& names)
     for (const std::string& name : names) {
         if (name.empty() || IsLoaded(name))
             continue;
-        const std::string path = engine::Files::Combine(engine::Files::StreamingAssetsPath(), name);
+        // NOTE: the name comes from a scene file: "../../x" or "/x" would open a folder elsewhere.
+        std::string why;
+        auto confined = engine::Files::Inside(engine::Files::StreamingAssetsPath(), name, why);
+        if (!confined) {
+            Log::Error("Failed to load assetbundle : \"" + name + "\" refused: " + why);
+            continue;
+        }
+        const std::string& path = *confined;
         auto bundle = engine::AssetBundle::LoadFromFile(path);
         if (!bundle) {
             Log::Error("Failed to load assetbundle : " + path);
@@ -98,7 +124,7 @@ SceneObject* AssetLoader::LoadObjectByPath(const std::string& path, ObjectPick p
     auto tmpl = LoadAssetFromPath<engine::Template>(path);
     if (!tmpl)
         return nullptr;
-    SceneObject& root = tmpl->Root();
+    SceneObject& root = tmpl->root();
     if (pick && !pick(root))
         return nullptr;
     return &root;

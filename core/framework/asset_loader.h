@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/framework/object_pick.h"
 #include "core/framework/world_asset_manager.h"
 #include "engine/core/asset.h"
 #include "engine/core/component.h"
@@ -18,40 +19,6 @@ namespace engine {
 class AssetBundle;
 }
 
-// Kinds made from an object template: a component kind (answered as that component on the
-// template's root) or the scene object itself.
-template <class T>
-concept ObjectKind = std::is_base_of_v<engine::Component, T> || std::is_same_v<T, engine::SceneObject>;
-
-// What a lookup of kind T answers. Objects come as a Ref, which reads null once the template (or
-// the customised instance) is gone; every other kind is a shared asset.
-template <class T>
-using LoadedAsset = std::conditional_t<ObjectKind<T>, engine::Ref<T>, std::shared_ptr<T>>;
-
-// The component of the asked kind on an object; null for the scene-object kind, which takes the
-// object itself.
-using ObjectPick = engine::Component* (*)(const engine::SceneObject&);
-
-template <class T>
-constexpr ObjectPick PickOf()
-{
-    if constexpr (std::is_same_v<T, engine::SceneObject>)
-        return nullptr;
-    else
-        return [](const engine::SceneObject& o) -> engine::Component* { return o.GetComponent<T>(); };
-}
-
-template <class T>
-engine::Ref<T> PickedAs(engine::SceneObject* object)
-{
-    if (!object)
-        return {};
-    if constexpr (std::is_same_v<T, engine::SceneObject>)
-        return object;
-    else
-        return object->GetComponent<T>();
-}
-
 // Turns guids into assets. Opens the game's asset bundles from the streaming-assets folder, reads
 // each bundle's guid table and resolves guid -> path -> asset; a guid no table knows goes to the
 // store of customised assets. One instance, on the scene loader's persistent object.
@@ -59,15 +26,23 @@ engine::Ref<T> PickedAs(engine::SceneObject* object)
 // NOTE: engine::AssetLoader is the resource loaders' callback type; this class is the game's.
 class AssetLoader : public engine::Component {
 public:
-    static void Describe(engine::Fields<AssetLoader>& f);
+    template <class T>
+    static void Describe(engine::Fields<T>& f)
+    {
+        f.Field("requiredAssetBundles", &AssetLoader::requiredAssetBundles);
+    }
 
     static engine::Ref<AssetLoader> instance;
 
-    // Registers as `instance`; a second loader destroys its own object.
+    // Registers as `instance`; a second loader hands its bundle names to the registered one (which
+    // opens those it lacks, AddBundles) and destroys its own object.
     void OnCreated() override;
     // Runs the registration again, then opens `requiredAssetBundles` and initialises their tables.
     void Init();
     void LoadAssetBundles(const std::vector<std::string>& names);
+    // Opens the named bundles not open yet, initialises their tables after the ones there are, and
+    // keeps the names for a later Init.
+    void AddBundles(const std::vector<std::string>& names);
     // The path of the first table (in the order the bundles were opened) that knows the guid.
     std::optional<std::string> GetPathFromGUID(const std::string& guid) const;
 

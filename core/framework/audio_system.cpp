@@ -1,10 +1,17 @@
 #include "core/framework/audio_system.h"
 
-#include "core/scene/interactive_system.h"
 #include "engine/core/time.h"
 #include "engine/math/mathf.h"
 
-using namespace engine;
+using engine::AudioClip;
+using engine::AudioSource;
+using engine::Fields;
+using engine::JsonNode;
+using engine::NextFrame;
+using engine::Ref;
+using engine::Routine;
+using engine::Seconds;
+using engine::Time;
 
 namespace {
 constexpr float FADE_START = 0.2f;
@@ -12,13 +19,6 @@ constexpr float LIBRARY_QUIET_SECONDS = 2;
 } // namespace
 
 namespace Core::Systems {
-
-void IAudioSystem::Describe(Fields<IAudioSystem>& f)
-{
-    f.Field("audioSource", &IAudioSystem::audioSource);
-    f.Field("library", &IAudioSystem::library);
-    f.Field("interactiveSystem", &IAudioSystem::interactiveSystem);
-}
 
 void IAudioSystem::OnCreated()
 {
@@ -75,7 +75,7 @@ void IAudioSystem::PlayOneShot(std::shared_ptr<AudioClip> clip, float volume)
         audioSource->PlayOneShot(std::move(clip), volume);
 }
 
-void IAudioSystem::OnSceneLoaded(InteractiveSystem* host, JsonNode) { interactiveSystem = host; }
+void IAudioSystem::OnSceneLoaded(ISceneHost* host, JsonNode) { interactiveSystem = host; }
 
 } // namespace Core::Systems
 
@@ -90,7 +90,7 @@ Routine FadeAudioSource::StartFade(Ref<AudioSource> source, float duration, floa
             source->SetVolume(targetVolume);
             co_return;
         }
-        source->SetVolume(Mathf::Lerp(FADE_START, targetVolume, elapsed / duration));
+        source->SetVolume(engine::Mathf::Lerp(FADE_START, targetVolume, elapsed / duration));
         co_await NextFrame{};
     }
 }

@@ -11,8 +11,6 @@
 #include "engine/core/json.h"
 #include "engine/core/routine.h"
 
-class InteractiveSystem;
-
 namespace Core::Systems {
 
 // One keyed clip of the scene audio's library.
@@ -52,7 +50,13 @@ namespace Core::Systems {
 // and a small keyed library of clips played over it.
 class IAudioSystem : public engine::Component, public ISceneAudio {
 public:
-    static void Describe(engine::Fields<IAudioSystem>& f);
+    template <class T>
+    static void Describe(engine::Fields<T>& f)
+    {
+        f.Field("audioSource", &IAudioSystem::audioSource);
+        f.Field("library", &IAudioSystem::library);
+        f.Field("interactiveSystem", &IAudioSystem::interactiveSystem);
+    }
 
     // The library stays silent for its first 2 s; `audioSource` := the source on this object.
     void OnCreated() override;
@@ -68,12 +72,12 @@ public:
     void PlayOneShot(std::shared_ptr<engine::AudioClip> clip, float volume);
 
     // The scene loader's calls around a scene change; it passes its delegate's host.
-    void OnSceneLoaded(InteractiveSystem* host, engine::JsonNode config) override;
+    void OnSceneLoaded(ISceneHost* host, engine::JsonNode config) override;
     void OnSceneUnload() override {}
 
     engine::Ref<engine::AudioSource> audioSource;
     std::vector<IAudioClip> library;
-    engine::Ref<InteractiveSystem> interactiveSystem;
+    engine::Ref<ISceneHost> interactiveSystem;
 
 private:
     engine::Routine QuietLibraryAtStart();
@@ -93,6 +97,5 @@ public:
 // Fades the audio source on its object in over 1 s on its first frame.
 class FadeOutSound : public engine::Component {
 public:
-    static void Describe(engine::Fields<FadeOutSound>&) {}
     void OnFirstFrame() override;
 };

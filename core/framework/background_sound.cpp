@@ -1,11 +1,21 @@
 #include "core/framework/background_sound.h"
 
+#include "core/framework/single_instance.h"
 #include "engine/content/resources.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/core/world.h"
 
-using namespace engine;
+using engine::AudioClip;
+using engine::AudioSource;
+using engine::Fields;
+using engine::Log;
+using engine::Ref;
+using engine::Resources;
+using engine::SceneObject;
+using engine::Template;
+using engine::Time;
+using engine::World;
 
 Ref<BackGroundSoundPlayer> BackGroundSoundPlayer::_instance;
 Ref<AudioSource> BackGroundSoundPlayer::audioSource;
@@ -31,16 +41,13 @@ BackGroundSoundPlayer* BackGroundSoundPlayer::Instance()
 void BackGroundSoundPlayer::OnCreated()
 {
     Time::SetTargetFrameRate(60);
-    if (_instance && _instance.Get() != this) {
-        World::Current().Destroy(this);
+    if (!Core::ClaimSingleInstance(_instance, *this, Core::Surplus::Component))
         return;
-    }
-    _instance = this;
     // NOTE: a player placed in a scene (not made from the template) needs its source too, or
     // every scene's music would be dropped.
     AudioSource* source = GetComponent<AudioSource>();
     if (!source) {
-        source = gameObject().AddComponent<AudioSource>();
+        source = object()->AddComponent<AudioSource>();
         source->SetLoop(true);
     }
     audioSource = source;
@@ -58,12 +65,6 @@ void BackGroundSoundPlayer::setClip(std::shared_ptr<AudioClip> clip, float volum
             audioSource->Play();
     }
     audioSource->SetVolume(volume);
-}
-
-void BackgroundSound_::Describe(Fields<BackgroundSound_>& f)
-{
-    f.Field("backgroundSoundClip", &BackgroundSound_::backgroundSoundClip);
-    f.Field("volume", &BackgroundSound_::volume);
 }
 
 void BackgroundSound_::OnCreated()

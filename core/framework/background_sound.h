@@ -12,7 +12,6 @@ public:
     // The built-in template the player is made from when none exists yet.
     static constexpr const char* TEMPLATE_PATH = "Prefabs/BackgroundSoundPlayer";
 
-    static void Describe(engine::Fields<BackGroundSoundPlayer>&) {}
 
     // The registered player, made from its template when there is none. Never null.
     static BackGroundSoundPlayer* Instance();
@@ -32,7 +31,12 @@ public:
 // A scene's music: handed to the music player when the scene object is created.
 class BackgroundSound_ : public engine::Component {
 public:
-    static void Describe(engine::Fields<BackgroundSound_>& f);
+    template <class T>
+    static void Describe(engine::Fields<T>& f)
+    {
+        f.Field("backgroundSoundClip", &BackgroundSound_::backgroundSoundClip);
+        f.Field("volume", &BackgroundSound_::volume);
+    }
 
     void OnCreated() override;
 

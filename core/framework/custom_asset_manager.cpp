@@ -1,5 +1,6 @@
 #include "core/framework/custom_asset_manager.h"
 
+#include "core/framework/single_instance.h"
 #include "core/framework/storage_manager.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
@@ -9,6 +10,7 @@ using engine::Log;
 using engine::SceneObject;
 
 engine::Ref<CustomAssetManager> CustomAssetManager::instance;
+SceneObject* (*CustomAssetManager::templateLookup)(const std::string&, ObjectPick) = nullptr;
 
 namespace {
 
@@ -24,11 +26,7 @@ ICustomizable* CustomizableOn(const SceneObject& object, ObjectPick pick)
 void CustomAssetManager::OnCreated()
 {
     // NOTE: identity, not presence: the registered manager must never take itself for a second one.
-    if (instance && instance.Get() != this) {
-        engine::World::Current().Destroy(object());
-        return;
-    }
-    instance = this;
+    Core::ClaimSingleInstance(instance, *this);
 }
 
 bool CustomAssetManager::SaveCustomizable(ICustomizable* customizable)
@@ -48,10 +46,11 @@ void CustomAssetManager::DestroyCustomizable(const std::string& customizedGuid)
 
 SceneObject* CustomAssetManager::LoadCustomObject(const std::string& customizedGuid, ObjectPick pick)
 {
-    std::optional<std::string> text = StorageManager::ReadNow(customizedGuid);
+    std::string origin;
+    std::optional<std::string> text = StorageManager::ReadNow(customizedGuid, &origin);
     if (!text || text->empty())
         return nullptr;
-    return MakeFromText(customizedGuid, *text, pick);
+    return MakeFromText(customizedGuid, *text, origin, pick);
 }
 
 engine::Routine CustomAssetManager::LoadAsync(std::string customizedGuid, ObjectPick pick,
@@ -59,29 +58,30 @@ engine::Routine CustomAssetManager::LoadAsync(std::string customizedGuid, Object
 {
     auto read = StorageManager::Read(customizedGuid, "");
     co_await read->Read();
-    SceneObject* made = read->data.empty() ? nullptr : MakeFromText(customizedGuid, read->data, pick);
+    SceneObject* made = read->data.empty() ? nullptr : MakeFromText(customizedGuid, read->data, read->origin, pick);
     done(made);
 }
 
 SceneObject* CustomAssetManager::MakeFromText(const std::string& customizedGuid, const std::string& text,
-                                              ObjectPick pick)
+                                              const std::string& origin, ObjectPick pick)
 {
+    const std::string& where = origin.empty() ? customizedGuid : origin;
     auto parsed = JsonNode::Parse(text);
     if (!parsed.ok) {
-        Log::Error("CustomAssetManager: " + customizedGuid + ": " + parsed.error);
+        Log::Error("CustomAssetManager: " + where + ": " + parsed.error);
         return nullptr;
     }
     const std::string prefabGuid = parsed.node["PrefabGuid"].AsString();
-    if (prefabGuid.empty() || !AssetLoader::instance)
+    if (prefabGuid.empty() || !templateLookup)
         return nullptr;
 
     if (!Resolving().insert(customizedGuid).second) {
-        Log::Error("CustomAssetManager: " + customizedGuid + " is made, through \"PrefabGuid\", from itself; not loaded");
+        Log::Error("CustomAssetManager: " + where + " is made, through \"PrefabGuid\", from itself; not loaded");
         return nullptr;
     }
     SceneObject* source = nullptr;
     try {
-        source = AssetLoader::instance->LoadObjectByGUID(prefabGuid, pick);
+        source = templateLookup(prefabGuid, pick);
     } catch (...) {
         Resolving().erase(customizedGuid);
         throw;
@@ -92,9 +92,9 @@ SceneObject* CustomAssetManager::MakeFromText(const std::string& customizedGuid,
 
     // A "PrefabGuid" that is itself a customised guid comes back as a fresh live instance made for
     // this load: it is the new instance. A table's template is copied.
-    const bool fresh = source->IsLive();
+    const bool fresh = source->isLive();
     if (!CustomizableOn(*source, pick)) {
-        Log::Warning("CustomAssetManager: " + customizedGuid + ": the template " + prefabGuid + " is not customisable");
+        Log::Warning("CustomAssetManager: " + where + ": the template " + prefabGuid + " is not customisable");
         if (fresh)
             engine::World::Current().DestroyImmediate(source);
         return nullptr;

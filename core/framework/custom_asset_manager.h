@@ -4,8 +4,8 @@
 #include <set>
 #include <string>
 
-#include "core/framework/asset_loader.h"
 #include "core/framework/customizable.h"
+#include "core/framework/object_pick.h"
 #include "engine/core/component.h"
 #include "engine/core/fields.h"
 #include "engine/core/ref.h"
@@ -17,9 +17,11 @@
 // memory: every load reads the file again and makes a new instance. One instance.
 class CustomAssetManager : public engine::Component {
 public:
-    static void Describe(engine::Fields<CustomAssetManager>&) {}
-
     static engine::Ref<CustomAssetManager> instance;
+    // Where a file's "PrefabGuid" finds its template: the asset loader's guid lookup, set by the loader
+    // when it registers (it sits above this store, which it asks for the guids its tables lack). Null,
+    // nothing loads, while there has been no loader.
+    static engine::SceneObject* (*templateLookup)(const std::string& guid, ObjectPick pick);
 
     // Registers as `instance`; a second manager destroys its own object.
     void OnCreated() override;
@@ -53,7 +55,9 @@ public:
     engine::SceneObject* LoadCustomObject(const std::string& customizedGuid, ObjectPick pick);
 
 private:
-    engine::SceneObject* MakeFromText(const std::string& customizedGuid, const std::string& text, ObjectPick pick);
+    // `origin` names the file the text came from in log lines (its folder included).
+    engine::SceneObject* MakeFromText(const std::string& customizedGuid, const std::string& text,
+                                      const std::string& origin, ObjectPick pick);
     engine::Routine LoadAsync(std::string customizedGuid, ObjectPick pick,
                               std::function<void(engine::SceneObject*)> done);
 

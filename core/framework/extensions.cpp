@@ -9,15 +9,25 @@
 #include "engine/math/mathf.h"
 #include "engine/physics/physics.h"
 
-using namespace engine;
+using engine::BoxCollider2D;
+using engine::CircleCollider2D;
+using engine::Collider2D;
+using engine::Component;
+using engine::JsonNode;
+using engine::PolygonCollider2D;
+using engine::Preferences;
+using engine::SceneObject;
+using engine::Transform;
+using engine::Vector2;
+using engine::Vector3;
 
 namespace Library::Extensions {
 
 // ---------------------------------------------------------------- vectors
 
-Vector3 Vector3Extension::Lerp(Vector3 start, Vector3 end, float alpha, Easing::Function curve)
+Vector3 Vector3Extension::Lerp(Vector3 start, Vector3 end, float alpha, engine::Easing::Function curve)
 {
-    alpha = Mathf::Clamp01(alpha);
+    alpha = engine::Mathf::Clamp01(alpha);
     return {curve(start.x, end.x, alpha), curve(start.y, end.y, alpha), curve(start.z, end.z, alpha)};
 }
 
@@ -27,16 +37,16 @@ Vector3 Vector3Extension::Rotate2D(Vector3 v, Vector2 origin, float degrees)
     return {r.x, r.y, 0};
 }
 
-Vector2 Vector2Extension::Lerp(Vector2 start, Vector2 end, float alpha, Easing::Function curve)
+Vector2 Vector2Extension::Lerp(Vector2 start, Vector2 end, float alpha, engine::Easing::Function curve)
 {
-    alpha = Mathf::Clamp01(alpha);
+    alpha = engine::Mathf::Clamp01(alpha);
     return {curve(start.x, end.x, alpha), curve(start.y, end.y, alpha)};
 }
 
 Vector2 Vector2Extension::Rotate(Vector2 v, Vector2 origin, float degrees)
 {
     // Single precision throughout, as callers compare against float results.
-    float r = degrees * (Mathf::PI / 180.f);
+    float r = degrees * (engine::Mathf::PI / 180.f);
     Vector2 d = v - origin;
     float c = std::cos(r), s = std::sin(r);
     return origin + Vector2{d.x * c - d.y * s, d.x * s + d.y * c};

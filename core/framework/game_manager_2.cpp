@@ -1,17 +1,22 @@
 #include "core/framework/game_manager_2.h"
 
+#include <limits>
+
 #include "core/framework/asset_loader.h"
 #include "core/framework/mv_json_helper.h"
 #include "core/framework/scene_builder.h"
 #include "core/framework/scene_links.h"
-#include "core/scene/interactive_system.h"
+#include "core/framework/single_instance.h"
 #include "engine/audio/audio.h"
+#include "engine/content/resources.h"
+#include "engine/core/asset.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/input/input.h"
 #include "engine/io/preferences.h"
 #include "engine/services/device.h"
 #include "engine/services/main_thread.h"
+#include "engine/ui/rect_transform.h"
 
 namespace Core {
 
@@ -46,17 +51,6 @@ std::string ActiveSceneName()
 
 } // namespace
 
-void GameManager_2::Describe(engine::Fields<GameManager_2>& f)
-{
-    f.Field("backButton", &GameManager_2::backButton);
-    f.Field("gameSceneData", &GameManager_2::gameSceneData);
-    f.Field("GlobalVolumeButtonON", &GameManager_2::GlobalVolumeButtonON);
-    f.Field("GlobalVolumeButtonOFF", &GameManager_2::GlobalVolumeButtonOFF);
-    f.Field("SoundPack", &GameManager_2::SoundPack);
-    f.Field("updatedRecttransform", &GameManager_2::updatedRecttransform);
-    f.Field("initialRectTransform", &GameManager_2::initialRectTransform);
-}
-
 GameManager_2* GameManager_2::Instance()
 {
     if (!instance) {
@@ -68,7 +62,9 @@ GameManager_2* GameManager_2::Instance()
 
 void GameManager_2::OnCreated()
 {
-    SetCount(Count() + 1);
+    // Stays at the top of the range: wrapping would make a long-played game count as new.
+    int count = Count();
+    SetCount(count < std::numeric_limits<int>::max() ? count + 1 : count);
     if (ConsentProvider* consent = ConsentProvider::Current()) {
         if (!consent->IsConsentAgreed())
             consent->showConsentDialog();
@@ -80,35 +76,27 @@ void GameManager_2::OnCreated()
 
 void GameManager_2::Init()
 {
-    engine::World& world = engine::World::Current();
-    if (instance && instance.Get() != this) {
-        world.Destroy(object());
+    if (!ClaimSingleInstance(instance, *this))
         return;
-    }
-    world.DontDestroyOnLoad(object());
+    // NOTE: its own scene, not the active one: a navigator placed in the first scene is created
+    // before the engine makes that scene active, and back to "" would strand the player.
+    std::string firstScene = object()->scene() ? object()->scene()->name() : ActiveSceneName();
+    engine::World::Current().DontDestroyOnLoad(object());
     historyS.Clear();
-    historyS.Push(ActiveSceneName(), {});
-    instance = this;
+    historyS.Push(firstScene, {});
 
     engine::Log::Info("instance.historyS.Count: " + std::to_string(historyS.Count()));
     ShowBackButton(historyS.Count() > 1);
 
     currentSceneData = {};
-    rectTransform = SoundPack;
-    // TODO(ui): the sound pack's anchored position once the engine has rect transforms.
-    initialRectTransfor2 = SoundPack ? engine::Vector2{SoundPack->transform().localPosition().x,
-                                                      SoundPack->transform().localPosition().y}
-                                     : engine::Vector2{};
+    rectTransform = SoundPack ? SoundPack->GetComponent<engine::RectTransform>() : nullptr;
+    initialRectTransfor2 = rectTransform ? rectTransform->anchoredPosition() : engine::Vector2{};
 
     engine::AudioListener::SetVolume(static_cast<float>(GlobalVolume()));
     ToggleSoundButton();
 }
 
-void GameManager_2::OnDestroyed()
-{
-    if (instance.Get() == this)
-        instance.Reset();
-}
+void GameManager_2::OnDestroyed() { ReleaseSingleInstance(instance, *this); }
 
 void GameManager_2::OnFrame()
 {
@@ -124,7 +112,8 @@ void GameManager_2::OnFrame()
 void GameManager_2::LoadScene(const std::string& sceneName, engine::JsonNode config)
 {
     Systems::SceneBuilder* loader = IdleLoader();
-    if (!loader)
+    // A scene that is not there must not reach the history: back would lead to it.
+    if (!loader || !Systems::SceneBuilder::Accepts(sceneName))
         return;
     GameManager_2* nav = Instance();
     if (!config.IsObject())
@@ -157,6 +146,8 @@ void GameManager_2::LoadGameScene(bool next)
     const GameSceneData& cur = nav->currentSceneData;
     GameSceneData target = next ? list.GetNextGameSceneData(cur.sceneID, cur.sceneName)
                                 : list.GetPreviousGameSceneData(cur.sceneID, cur.sceneName);
+    if (!Systems::SceneBuilder::Accepts(target.sceneName))
+        return;
     nav->currentSceneData = target;
     // Deliberately no "playMode": the host keeps the handler it has.
     engine::JsonNode config = engine::JsonNode::Object();
@@ -177,9 +168,20 @@ void GameManager_2::EnterFirstScene(const std::string& sceneName, const std::str
     engine::World& world = engine::World::Current();
     const bool noScene = world.GetActiveScene() == nullptr;
     if (!Systems::SceneBuilder::Instance()) {
-        engine::SceneObject* o = world.CreateObject("SceneBuilder");
-        o->AddComponent<AssetLoader>();
-        o->AddComponent<Systems::SceneBuilder>();
+        // NOTE: from the loader's template, not bare: this loader is the one that lives, and one
+        // that opens no bundles would find none of the saved objects (the next save then writes
+        // them away).
+        using Systems::SceneBuilder;
+        if (auto t = engine::Resources::Load<engine::Template>(SceneBuilder::TEMPLATE_PATH))
+            if (engine::SceneObject* o = world.Instantiate(*t))
+                o->SetName(t->root().name());
+        if (!SceneBuilder::Instance()) {
+            engine::Log::Error(std::string(SceneBuilder::TEMPLATE_PATH) +
+                               " gave no scene loader; one that opens no asset bundles is made");
+            engine::SceneObject* o = world.CreateObject("SceneBuilder");
+            o->AddComponent<AssetLoader>();
+            o->AddComponent<SceneBuilder>();
+        }
     }
     GameManager_2* nav = Instance();
     // Whatever scene the two objects above had to be made in is no place to go back to.
@@ -191,16 +193,21 @@ void GameManager_2::EnterFirstScene(const std::string& sceneName, const std::str
 void GameManager_2::OnBack()
 {
     engine::World& world = engine::World::Current();
-    if (InteractiveSystem* host = world.FindObjectOfType<InteractiveSystem>(); host && host->OnBackButton())
+    if (ISceneHost* host = world.FindObjectOfType<ISceneHost>(); host && host->OnBackButton())
         return;
     if (historyS.Count() > 1) {
         if (IdleLoader()) {
-            historyS.Pop();
+            auto top = historyS.Pop();
             auto [name, config] = historyS.Peek();
-            if (!config.IsObject())
-                config = engine::JsonNode::Object();
-            config.Set("showInterstitial", engine::JsonNode(true));
-            LoadScene(name, config);
+            // A scene gone from the content since it was entered: the player stays, the history too.
+            if (!Systems::SceneBuilder::Accepts(name)) {
+                historyS.Push(top.first, top.second);
+            } else {
+                if (!config.IsObject())
+                    config = engine::JsonNode::Object();
+                config.Set("showInterstitial", engine::JsonNode(true));
+                LoadScene(name, config);
+            }
         }
     } else if (ActiveSceneName() == HOME_SCREEN) {
         ShowExitDialog();
@@ -265,8 +272,9 @@ void GameManager_2::UpdateSoundPackPosition()
 {
     if (!rectTransform)
         return;
-    soundPackAnchor = {1, 1};
-    soundPackPosition = historyS.Count() < 2 ? initialRectTransfor2 : DEEP_SOUND_PACK_POSITION;
+    rectTransform->SetAnchorMin({1, 1});
+    rectTransform->SetAnchorMax({1, 1});
+    rectTransform->SetAnchoredPosition(historyS.Count() < 2 ? initialRectTransfor2 : DEEP_SOUND_PACK_POSITION);
 }
 
 void GM_Delegate::Play() { GameManager_2::LoadScene("SelectionScreen", {}); }

@@ -10,6 +10,10 @@
 #include "engine/core/ref.h"
 #include "engine/math/vector.h"
 
+namespace engine {
+class RectTransform;
+}
+
 namespace Core {
 
 // The persistent scene navigator: the one door through which the game's screens change scene, the
@@ -21,7 +25,17 @@ public:
     static constexpr const char* COUNT = "COUNT";
     static constexpr const char* HOME_SCREEN = "HomeScreen";
 
-    static void Describe(engine::Fields<GameManager_2>& f);
+    template <class T>
+    static void Describe(engine::Fields<T>& f)
+    {
+        f.Field("backButton", &GameManager_2::backButton);
+        f.Field("gameSceneData", &GameManager_2::gameSceneData);
+        f.Field("GlobalVolumeButtonON", &GameManager_2::GlobalVolumeButtonON);
+        f.Field("GlobalVolumeButtonOFF", &GameManager_2::GlobalVolumeButtonOFF);
+        f.Field("SoundPack", &GameManager_2::SoundPack);
+        f.Field("updatedRecttransform", &GameManager_2::updatedRecttransform);
+        f.Field("initialRectTransform", &GameManager_2::initialRectTransform);
+    }
 
     // The navigator; made on demand as an object named "GameManager" (with none of the scene-set
     // references, so every step that needs one is skipped).
@@ -60,8 +74,8 @@ public:
 
     void ToggleGlobalVolume();
     void ToggleSoundButton();
-    // TODO(ui): places `rectTransform` once the engine has rect transforms; until then only
-    // `soundPackAnchor` and `soundPackPosition` record where it would go.
+    // Anchors `rectTransform` to the top right corner, at `initialRectTransfor2` while the history
+    // holds fewer than two entries and deeper in otherwise.
     void UpdateSoundPackPosition();
 
     engine::Ref<engine::SceneObject> backButton;
@@ -73,12 +87,10 @@ public:
     engine::Ref<engine::SceneObject> SoundPack;
     // Which element the end of each load places: the sound pack's own at first, then one of the two
     // below as back leaves the history short or long.
-    engine::Ref<engine::SceneObject> rectTransform;
-    engine::Ref<engine::SceneObject> updatedRecttransform;
-    engine::Ref<engine::SceneObject> initialRectTransform;
+    engine::Ref<engine::RectTransform> rectTransform;
+    engine::Ref<engine::RectTransform> updatedRecttransform;
+    engine::Ref<engine::RectTransform> initialRectTransform;
     engine::Vector2 initialRectTransfor2;
-    engine::Vector2 soundPackAnchor;
-    engine::Vector2 soundPackPosition;
     GameSceneData currentSceneData;
 
 private:
@@ -91,7 +103,6 @@ private:
 // The UI hook of the play button on the screens that lead to the save slots.
 class GM_Delegate : public engine::Component {
 public:
-    static void Describe(engine::Fields<GM_Delegate>&) {}
     void Play();
 };
 

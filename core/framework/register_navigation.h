@@ -1,4 +1,4 @@
 #pragma once
 
-// The scene loader, the navigator and the next and previous scene objects.
+// The scene loader and the navigator. Part of the core's list (RegisterCoreComponents).
 void RegisterNavigationComponents();

@@ -1,5 +1,5 @@
 #pragma once
 
-// Registers the component types of file storage and asset resolution. Called from the one
-// registration list of the application (and by tests).
+// Registers the component types of file storage and asset resolution. Part of the core's list
+// (RegisterCoreComponents); tests of storage alone call it by itself.
 void RegisterStorageComponents();

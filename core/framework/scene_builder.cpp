@@ -1,13 +1,16 @@
 #include "core/framework/scene_builder.h"
 
+#include <string_view>
+
 #include "core/framework/asset_loader.h"
 #include "core/framework/game_manager_2.h"
 #include "core/framework/mv_json_helper.h"
 #include "core/framework/scene_links.h"
-#include "core/scene/interactive_system.h"
+#include "core/framework/single_instance.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/core/world.h"
+#include "engine/ui/slider.h"
 
 namespace Core::Systems {
 
@@ -16,6 +19,8 @@ engine::Ref<SceneBuilder> SceneBuilder::instance;
 namespace {
 
 constexpr const char* GAME_PLAY = "game_play";
+// The scene camera's sound-effect object, muted behind the panel.
+constexpr std::string_view AUDIO_SYSTEM = "AudioSystem";
 
 // The first component in the object's tree that implements the interface.
 template <class I>
@@ -35,7 +40,7 @@ engine::Component* FindImplementer(engine::SceneObject& root)
 template <class I>
 engine::Component* FindActiveImplementer(engine::World& world)
 {
-    for (engine::Scene* scene : world.Scenes())
+    for (engine::Scene* scene : world.loadedScenes())
         for (engine::SceneObject* root : scene->GetRootGameObjects())
             if (auto* found = FindImplementer<I>(*root))
                 return found;
@@ -57,32 +62,21 @@ engine::Component* FindAnyImplementer(engine::SceneObject& root)
 
 } // namespace
 
-void SceneBuilder::Describe(engine::Fields<SceneBuilder>& f)
-{
-    f.Field("loadingPanel", &SceneBuilder::loadingPanel);
-}
-
 void SceneBuilder::OnCreated()
 {
     engine::World& world = engine::World::Current();
-    sceneDelegate.SetInteractiveSystem(world.FindObjectOfType<InteractiveSystem>());
+    sceneDelegate.SetInteractiveSystem(world.FindObjectOfType<ISceneHost>());
     soundSystem = FindActiveImplementer<ISceneAudio>(world);
-    if (instance && instance.Get() != this) {
+    if (!ClaimSingleInstance(instance, *this)) {
         instance->sceneDelegate.sceneId = sceneDelegate.sceneId;
-        world.Destroy(object());
         return;
     }
-    instance = this;
     Init();
     ShowPanel(false);
     world.DontDestroyOnLoad(object());
 }
 
-void SceneBuilder::OnDestroyed()
-{
-    if (instance.Get() == this)
-        instance.Reset();
-}
+void SceneBuilder::OnDestroyed() { ReleaseSingleInstance(instance, *this); }
 
 void SceneBuilder::Init()
 {
@@ -105,12 +99,25 @@ void SceneBuilder::Init()
 bool SceneBuilder::IsSceneLoading() const
 {
     // A switch that ended by an exception must not leave the loader busy for the rest of the run.
-    return busy && engine::World::Current().Routines().IsRunning(loadingCoroutine);
+    return busy && engine::World::Current().IsRoutineRunning(loadingCoroutine);
+}
+
+bool SceneBuilder::Accepts(const std::string& sceneName)
+{
+    engine::World& world = engine::World::Current();
+    if (world.CanLoadScene(sceneName))
+        return true;
+    engine::Scene* current = world.GetActiveScene();
+    engine::Log::Error("SceneBuilder: there is no scene '" + sceneName + "'; staying in '" +
+                       (current ? current->name() : std::string()) + "'");
+    return false;
 }
 
 void SceneBuilder::LoadScene(const std::string& sceneName, engine::JsonNode config)
 {
-    if (IsSceneLoading())
+    // NOTE: refused here, not when the load fails: by then the old host has saved and let go, and
+    // the player would land in an empty scene with no camera.
+    if (IsSceneLoading() || !Accepts(sceneName))
         return;
     if (!config.IsObject())
         config = engine::JsonNode::Object();
@@ -129,8 +136,15 @@ engine::Routine SceneBuilder::ShowLoadingPanelFor(float seconds)
 
 void SceneBuilder::OnFrame()
 {
-    go = engine::World::Current().Find("AudioSystem");
-    audioSystem = go ? go->GetComponent<engine::AudioSource>() : nullptr;
+    // NOTE: the lookup by name walks every object of every loaded scene; done each frame it made the
+    // frame grow with the room. What it found is kept while it is alive, active and still so named
+    // (a scene change destroys it, and the next frame finds the new scene's).
+    if (!go || !go->activeInHierarchy() || go->name() != AUDIO_SYSTEM) {
+        go = engine::World::Current().Find(AUDIO_SYSTEM);
+        audioSystem = nullptr;
+    }
+    if (go && !audioSystem)
+        audioSystem = go->GetComponent<engine::AudioSource>();
     if (!audioSystem)
         return;
     audioSystem->SetVolume(panelShown ? 0.f : 1.f);
@@ -145,6 +159,12 @@ void SceneBuilder::ShowPanel(bool show)
     panelShown = show;
     if (loadingPanel)
         loadingPanel->SetActive(show);
+}
+
+void SceneBuilder::ShowProgress(float progress)
+{
+    if (engine::Slider* bar = progressSlider.Get())
+        bar->SetValue(progress);
 }
 
 engine::Routine SceneBuilder::Switch(std::string sceneName, engine::JsonNode config)
@@ -172,12 +192,12 @@ engine::Routine SceneBuilder::Switch(std::string sceneName, engine::JsonNode con
     float elapsed = 0;
     while (!load->isDone() || elapsed <= MIN_PANEL_SECONDS) {
         elapsed += engine::Time::deltaTime();
-        progressSlider = load->progress();
+        ShowProgress(load->progress());
         co_await engine::NextFrame{};
     }
-    progressSlider = load->progress();
+    ShowProgress(load->progress());
 
-    if (oldScene && oldScene != load->scene && !oldScene->IsPersistent()) {
+    if (oldScene && oldScene != load->scene && !oldScene->isPersistent()) {
         std::shared_ptr<engine::SceneOperation> unload = world.UnloadSceneAsync(oldScene);
         while (unload && !unload->isDone())
             co_await engine::NextFrame{};
@@ -200,10 +220,10 @@ engine::Routine SceneBuilder::Switch(std::string sceneName, engine::JsonNode con
             GameManager_2::ShowBackButton(true);
     }
 
-    InteractiveSystem* host = nullptr;
+    ISceneHost* host = nullptr;
     if (newScene)
         for (engine::SceneObject* root : newScene->GetRootGameObjects())
-            if ((host = root->GetComponent<InteractiveSystem>()))
+            if ((host = root->GetComponent<ISceneHost>()))
                 break;
     sceneDelegate.SetInteractiveSystem(host);
 

@@ -12,6 +12,9 @@
 
 class IScenePalette;
 class ISceneAudio;
+namespace engine {
+class Slider;
+}
 
 namespace Core::Systems {
 
@@ -23,10 +26,18 @@ namespace Core::Systems {
 class SceneBuilder : public engine::Component {
 public:
     static constexpr const char* PALETTE_TEMPLATE_PATH = "Assets/Common/Other/CharacterPalette/CharacterPalette.prefab";
+    // The loader's object as the first scene carries it (asset loader and bundle names included), for
+    // a run that enters a scene without passing through that one. A built-in resource.
+    static constexpr const char* TEMPLATE_PATH = "Prefabs/SceneBuilder";
     // The panel stays up at least this long (strictly longer), even for an instant load.
     static constexpr float MIN_PANEL_SECONDS = 0.5f;
 
-    static void Describe(engine::Fields<SceneBuilder>& f);
+    template <class T>
+    static void Describe(engine::Fields<T>& f)
+    {
+        f.Field("loadingPanel", &SceneBuilder::loadingPanel);
+        f.Field("progressSlider", &SceneBuilder::progressSlider);
+    }
     // The registered loader; null before one is created. Never made on demand: it must be placed.
     static SceneBuilder* Instance() { return instance.Get(); }
 
@@ -37,9 +48,13 @@ public:
     // The asset loader on this object, then the character palette from its template.
     void Init();
     bool IsSceneLoading() const;
-    // Starts the switch when idle; dropped without a message while busy.
+    // Starts the switch when idle; dropped without a message while busy. A scene that does not
+    // exist is refused (Accepts) before anything is let go.
     void LoadScene(const std::string& sceneName, engine::JsonNode config);
-    InteractiveSystem* GetInteractiveSystem() const { return sceneDelegate.GetInteractiveSystem(); }
+    // Whether a switch to that scene could be made: false, with one line naming it, when the world
+    // has no such scene. The player then stays where they are.
+    static bool Accepts(const std::string& sceneName);
+    ISceneHost* GetInteractiveSystem() const { return sceneDelegate.GetInteractiveSystem(); }
     void setID(const std::string& id) { sceneDelegate.sceneId = id; }
     engine::Routine ShowLoadingPanelFor(float seconds);
     // Sound effects are silent behind the panel.
@@ -55,8 +70,8 @@ public:
     engine::Ref<engine::Component> characterPalette;
     engine::RoutineHandle loadingCoroutine;
     engine::Ref<engine::SceneObject> loadingPanel;
-    // TODO(ui): the panel's slider shows this once the engine has one; 0 to 1.
-    float progressSlider = 0;
+    // The loading panel's bar: the load's progress, 0 to 1.
+    engine::Ref<engine::Slider> progressSlider;
     // The scene audio found when this loader was created (an ISceneAudio).
     engine::Ref<engine::Component> soundSystem;
     engine::Ref<engine::SceneObject> go;
@@ -67,6 +82,7 @@ private:
 
     engine::Routine Switch(std::string sceneName, engine::JsonNode config);
     void ShowPanel(bool show);
+    void ShowProgress(float progress);
 
     bool busy = false;
     bool panelShown = false;

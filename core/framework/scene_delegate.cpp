@@ -2,7 +2,6 @@
 
 #include <exception>
 
-#include "core/scene/interactive_system.h"
 #include "engine/core/log.h"
 
 engine::JsonNode JsonParameter::GenerateJSON(const std::vector<JsonParameter>& parameters, engine::JsonNode node)
@@ -19,19 +18,19 @@ namespace Core {
 
 GameSystemHandler* SceneDelegate::gameSystem() const
 {
-    InteractiveSystem* host = iSystem.Get();
-    return host && host->iSystemHander() == &host->gameplay ? &host->gameplay : nullptr;
+    ISceneHost* host = iSystem.Get();
+    return host ? host->PlayModeHandler() : nullptr;
 }
 
 CreatorSystemHandler* SceneDelegate::creatorSystem() const
 {
-    InteractiveSystem* host = iSystem.Get();
-    return host && host->iSystemHander() == &host->creator ? &host->creator : nullptr;
+    ISceneHost* host = iSystem.Get();
+    return host ? host->CreateModeHandler() : nullptr;
 }
 
 void SceneDelegate::OnSceneUnload()
 {
-    InteractiveSystem* host = iSystem.Get();
+    ISceneHost* host = iSystem.Get();
     if (!host)
         return;
     try {
@@ -45,7 +44,7 @@ void SceneDelegate::OnSceneUnload()
 
 engine::Routine SceneDelegate::OnSceneLoaded(engine::JsonNode config)
 {
-    InteractiveSystem* host = iSystem.Get();
+    ISceneHost* host = iSystem.Get();
     if (!host)
         co_return;
     engine::RoutineHandle running = host->StartCoroutine(host->OnSceneLoaded(config));

@@ -3,13 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "core/framework/scene_links.h"
 #include "engine/core/json.h"
 #include "engine/core/ref.h"
 #include "engine/core/routine.h"
-
-class InteractiveSystem;
-class GameSystemHandler;
-class CreatorSystemHandler;
 
 // A key and text pair that a scene object may carry for its loader.
 struct JsonParameter {
@@ -25,8 +22,8 @@ namespace Core {
 // The scene loader's handle on the current scene: its host and the forwarding of the scene calls.
 class SceneDelegate {
 public:
-    InteractiveSystem* GetInteractiveSystem() const { return iSystem.Get(); }
-    void SetInteractiveSystem(InteractiveSystem* host) { iSystem = host; }
+    ISceneHost* GetInteractiveSystem() const { return iSystem.Get(); }
+    void SetInteractiveSystem(ISceneHost* host) { iSystem = host; }
 
     // The host's handler when it is the play-mode (or the create-mode) one; null otherwise.
     GameSystemHandler* gameSystem() const;
@@ -43,7 +40,7 @@ public:
     std::vector<JsonParameter> parameters;
 
 private:
-    engine::Ref<InteractiveSystem> iSystem;
+    engine::Ref<ISceneHost> iSystem;
 };
 
 } // namespace Core

@@ -1,20 +1,37 @@
 #pragma once
-// The operations the navigator and the scene loader call on parts that later issues build: the
+// The operations the navigator and the scene loader call on parts above them: the scene's host, the
 // character palette, the scene audio and the plug-in root's consent, exit dialog and rate-us timer.
-// Each later part implements its interface; until it exists every lookup finds nothing and the
+// Each of those parts implements its interface; until one exists every lookup finds nothing and the
 // caller skips the call (silently where the part is optional, logged once where it is needed).
 
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "engine/core/component.h"
 #include "engine/core/json.h"
 #include "engine/core/routine.h"
 
-class InteractiveSystem;
+class GameSystemHandler;
+class CreatorSystemHandler;
 namespace Core {
 class SceneDelegate;
 }
+
+// The scene's host (InteractiveSystem, in the scene core above this layer) as the navigator, the
+// scene loader and the scene audio see it. A component, so that it is found on the scene's objects,
+// held by Ref and named by a {"ref": id} field like the host itself.
+class ISceneHost : public engine::Component {
+public:
+    // Awaited by the scene loader once the scene is in place.
+    virtual engine::Routine OnSceneLoaded(engine::JsonNode config) = 0;
+    virtual void OnSceneUnload() = 0;
+    // True when something in the scene consumed the press.
+    virtual bool OnBackButton() = 0;
+    // The mode handler when it is the play-mode (the create-mode) one; null otherwise.
+    virtual GameSystemHandler* PlayModeHandler() = 0;
+    virtual CreatorSystemHandler* CreateModeHandler() = 0;
+};
 
 // The character palette, made by the loader from its template. Implemented by the palette's
 // component; the loader finds it among the components of the template's copy.
@@ -34,7 +51,7 @@ public:
     virtual ~ISceneAudio() = default;
     virtual void MuteSound() = 0;
     virtual void PlaySound() = 0;
-    virtual void OnSceneLoaded(InteractiveSystem* host, engine::JsonNode config) = 0;
+    virtual void OnSceneLoaded(ISceneHost* host, engine::JsonNode config) = 0;
     virtual void OnSceneUnload() = 0;
 };
 
@@ -65,11 +82,14 @@ public:
 };
 
 // The plug-in root's rate-us play timer; optional: the loader skips it silently.
+class InteractiveSystem;
 class RateUsTimerLink {
 public:
     virtual ~RateUsTimerLink() = default;
     virtual void StopTimer() = 0;
     virtual void tryShowDialog() = 0;
+    // Each scene's host hands itself over when it initialises: the timer waits for its fingers.
+    virtual void SetInteractiveSystem(InteractiveSystem* /*host*/) {}
 
     static RateUsTimerLink* Current();
     static void Set(RateUsTimerLink* timer);

@@ -2,16 +2,14 @@
 
 #include "engine/content/resources.h"
 
-using namespace engine;
+using engine::AudioClip;
+using engine::AudioSource;
+using engine::Fields;
+using engine::Resources;
+using engine::Routine;
+using engine::Seconds;
 
 namespace Core::Systems {
-
-void SoundManager::Describe(Fields<SoundManager>& f)
-{
-    f.Field("player", &SoundManager::player);
-    f.Field("listen", &SoundManager::listen);
-    f.Field("audioDisabled", &SoundManager::audioDisabled);
-}
 
 void SoundManager::Init()
 {
@@ -19,7 +17,7 @@ void SoundManager::Init()
     // NOTE: the host makes "AudioSystem" as an empty child of the camera; without a source of its
     // own every effect of the scene would be lost.
     if (!player) {
-        AudioSource* source = gameObject().AddComponent<AudioSource>();
+        AudioSource* source = object()->AddComponent<AudioSource>();
         source->SetPlayOnAwake(false);
         player = source;
     }

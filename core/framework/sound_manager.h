@@ -16,7 +16,13 @@ namespace Core::Systems {
 // the scene; one effect plays at a time.
 class SoundManager : public engine::Component {
 public:
-    static void Describe(engine::Fields<SoundManager>& f);
+    template <class T>
+    static void Describe(engine::Fields<T>& f)
+    {
+        f.Field("player", &SoundManager::player);
+        f.Field("listen", &SoundManager::listen);
+        f.Field("audioDisabled", &SoundManager::audioDisabled);
+    }
 
     // `player` := the audio source on this object (added when missing); the cache is emptied.
     void Init();

@@ -4,9 +4,11 @@
 
 #include "core/framework/extensions.h"
 #include "core/framework/stub.h"
-#include "core/scene/iobject.h"
 
-using namespace engine;
+using engine::Fields;
+using engine::JsonNode;
+using engine::Ref;
+using engine::Transform;
 
 namespace Core::StateManagement {
 
@@ -15,14 +17,14 @@ namespace {
 constexpr bool IS_PLAYING = true;
 } // namespace
 
+IObject* (*StateManager::ownerAsObject)(Component&) = nullptr;
+
 JsonNode IState::ToJSON()
 {
     JsonNode node = JsonNode::Object();
     node.Set("name", object()->name());
     return node;
 }
-
-void StateManager::Describe(Fields<StateManager>& f) { f.Field("uid", &StateManager::uid); }
 
 void StateManager::Init()
 {
@@ -46,7 +48,7 @@ void StateManager::Init()
         for (size_t i = 0; i < names.size(); ++i)
             if (Transform* child = Library::Extensions::TransformExtension::FindChildIncludingInactive(*states, names[i]))
                 IStates[i] = child->object()->GetComponent<IState>();
-    IObject* owner = dynamic_cast<IObject*>(target.Get());
+    IObject* owner = ownerAsObject ? ownerAsObject(*target) : nullptr;
     // Copy first: a state's OnInit may reach back into the machine.
     std::vector<Ref<IState>> entries = IStates;
     for (auto& s : entries)

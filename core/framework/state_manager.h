@@ -40,7 +40,11 @@ public:
 // named by the owner (the StateManagerDelegate on the same object).
 class StateManager : public engine::Component {
 public:
-    static void Describe(engine::Fields<StateManager>& f);
+    template <class T>
+    static void Describe(engine::Fields<T>& f)
+    {
+        f.Field("uid", &StateManager::uid);
+    }
 
     void Init();
     // Initialises on first use; always true.
@@ -61,6 +65,11 @@ public:
     int ToggleStates(const std::vector<int>& indices);
 
     std::string uid;
+
+    // The owner the states get at OnInit: the delegate when it is an IObject, else none. IObject lives
+    // in the scene core above this machine, so the scene core's registration sets the test; unset,
+    // states get none.
+    static IObject* (*ownerAsObject)(engine::Component& delegate);
 
 private:
     engine::Ref<IState> currentState;

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cassert>
+#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 #include "engine/content/resources.h"
 #include "engine/core/asset.h"
@@ -139,6 +141,91 @@ std::string NoTrailingSlash(std::string folder)
     return folder;
 }
 
+// The storage folder the temporaries were last swept from; empty until the storage starts.
+std::string& StartedLocation()
+{
+    static std::string location;
+    return location;
+}
+
+bool IsTemporaryName(const std::string& name)
+{
+    auto mark = name.find(StorageManager::TEMPORARY_MARK);
+    return mark != std::string::npos && mark > 0;
+}
+
+// Removes what writes killed half-way left in the folder and below it. Links are removed, never
+// followed (a name of that form that is a link was planted: the writer makes plain files); a plain
+// file still being written by another running copy is young and stays.
+void SweepTemporaries(const std::string& location)
+{
+    fs::path root = NoTrailingSlash(location);
+    std::error_code ec;
+    if (!fs::is_directory(root, ec))
+        return;
+    const auto now = fs::file_time_type::clock::now();
+    const auto stale = std::chrono::seconds(StorageManager::STALE_TEMPORARY_SECONDS);
+    std::vector<fs::path> found;
+    for (fs::recursive_directory_iterator it(root, fs::directory_options::skip_permission_denied, ec), end;
+         !ec && it != end; it.increment(ec)) {
+        if (!IsTemporaryName(it->path().filename().string()))
+            continue;
+        std::error_code statEc;
+        fs::file_status status = it->symlink_status(statEc);
+        if (statEc)
+            continue;
+        if (fs::is_regular_file(status)) {
+            auto written = fs::last_write_time(it->path(), statEc);
+            if (statEc || now - written < stale)
+                continue;
+        } else if (!fs::is_symlink(status)) {
+            continue;
+        }
+        found.push_back(it->path());
+    }
+    int removed = 0;
+    for (const fs::path& p : found) {
+        std::error_code removeEc;
+        removed += fs::remove(p, removeEc) ? 1 : 0;
+    }
+    if (removed > 0)
+        Log::Warning("StorageManager: removed " + std::to_string(removed) +
+                     (removed == 1 ? " temporary file" : " temporary files") + " that unfinished writes left in " +
+                     root.generic_string());
+}
+
+// The storage starts once per folder: the first use after start-up, Init or ResetLocations.
+void Start(const std::string& location)
+{
+    if (StartedLocation() == location)
+        return;
+    StartedLocation() = location;
+    SweepTemporaries(location);
+}
+
+// ReadNow's work; `origin` (when given) learns where the text came from.
+std::optional<std::string> ReadStored(const std::string& file, std::string* origin)
+{
+    auto path = Under(StorageManager::ExternalLocation(), file);
+    if (!path)
+        return std::nullopt;
+    if (Files::FileExists(*path)) {
+        if (origin)
+            *origin = *path;
+        return Files::ReadText(*path); // a failure was logged by Files and gives the fallback
+    }
+    std::string resource = StorageManager::ResourcesLocation() + file;
+    // NOTE: the last "." of the whole path, folders included, as shipped resources are named.
+    if (auto dot = resource.rfind('.'); dot != std::string::npos)
+        resource.erase(dot);
+    if (auto asset = engine::Resources::Load<engine::TextAsset>(resource)) {
+        if (origin)
+            *origin = (engine::Resources::ContentRoot() / "Resources" / resource).generic_string();
+        return asset->text();
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- ReadOperation
@@ -181,8 +268,10 @@ engine::Routine ReadOperation::Run(std::shared_ptr<ReadOperation> self)
         self->Finish();
         co_return;
     }
-    if (auto text = StorageManager::ReadNow(self->file)) {
+    std::string origin;
+    if (auto text = ReadStored(self->file, &origin)) {
         self->data = std::move(*text);
+        self->origin = std::move(origin);
         self->Finish();
         co_return;
     }
@@ -195,15 +284,19 @@ engine::Routine ReadOperation::Run(std::shared_ptr<ReadOperation> self)
     }
     if (!IsUrl(location)) {
         if (Files::FileExists(*path))
-            if (auto text = Files::ReadText(*path))
+            if (auto text = Files::ReadText(*path)) {
                 self->data = std::move(*text);
+                self->origin = *path;
+            }
         self->Finish();
         co_return;
     }
     auto request = engine::WebClient::Get().GetText(*path);
     co_await request;
-    if (request->error.empty() && !request->isHttpError())
+    if (request->error.empty() && !request->isHttpError()) {
         self->data = request->text();
+        self->origin = *path;
+    }
     self->Finish();
 }
 
@@ -219,10 +312,15 @@ void ReadOperation::Finish()
 
 std::string StorageManager::ExternalLocation()
 {
-    if (ExternalOverride())
-        return *ExternalOverride();
-    std::string data = Files::PersistentDataPath();
-    return data.empty() ? std::string("Storage/") : NoTrailingSlash(data) + "/Storage/";
+    std::string location;
+    if (ExternalOverride()) {
+        location = *ExternalOverride();
+    } else {
+        std::string data = Files::PersistentDataPath();
+        location = data.empty() ? std::string("Storage/") : NoTrailingSlash(data) + "/Storage/";
+    }
+    Start(location);
+    return location;
 }
 
 std::string StorageManager::InternalLocation()
@@ -242,20 +340,11 @@ bool StorageManager::Write(const std::string& file, std::string_view text)
     return Files::WriteText(*path, text);
 }
 
-std::optional<std::string> StorageManager::ReadNow(const std::string& file)
+std::optional<std::string> StorageManager::ReadNow(const std::string& file) { return ReadStored(file, nullptr); }
+
+std::optional<std::string> StorageManager::ReadNow(const std::string& file, std::string* origin)
 {
-    auto path = Under(ExternalLocation(), file);
-    if (!path)
-        return std::nullopt;
-    if (Files::FileExists(*path))
-        return Files::ReadText(*path); // a failure was logged by Files and gives the fallback
-    std::string resource = ResourcesLocation() + file;
-    // NOTE: the last "." of the whole path, folders included, as shipped resources are named.
-    if (auto dot = resource.rfind('.'); dot != std::string::npos)
-        resource.erase(dot);
-    if (auto asset = engine::Resources::Load<engine::TextAsset>(resource))
-        return asset->text();
-    return std::nullopt;
+    return ReadStored(file, origin);
 }
 
 std::string StorageManager::ReadNow(const std::string& file, const std::string& fallback)
@@ -266,6 +355,30 @@ std::string StorageManager::ReadNow(const std::string& file, const std::string& 
 std::shared_ptr<ReadOperation> StorageManager::Read(const std::string& file, std::string fallback)
 {
     return std::make_shared<ReadOperation>(file, std::move(fallback));
+}
+
+std::optional<std::string> StorageManager::SetAside(const std::string& file)
+{
+    auto path = Under(ExternalLocation(), file);
+    if (!path || !Files::FileExists(*path))
+        return std::nullopt;
+    // A bound, so that a folder filled with earlier copies cannot keep this loop going.
+    constexpr int MOST_COPIES = 1000;
+    for (int n = 1; n <= MOST_COPIES; ++n) {
+        std::string aside = *path + SET_ASIDE_MARK + std::to_string(n);
+        std::error_code ec;
+        if (fs::exists(fs::symlink_status(aside, ec)))
+            continue;
+        fs::rename(*path, aside, ec);
+        if (ec) {
+            Log::Error("StorageManager: " + *path + " cannot be moved aside: " + ec.message());
+            return std::nullopt;
+        }
+        return aside;
+    }
+    Log::Error("StorageManager: " + *path + " cannot be moved aside: " + std::to_string(MOST_COPIES) +
+               " earlier copies are there");
+    return std::nullopt;
 }
 
 bool StorageManager::IsFileExist(const std::string& path)
@@ -369,4 +482,8 @@ std::string StorageManager::GetNewFileName(const std::string& prefix, const std:
     }
 }
 
-void StorageManager::ResetLocations() { ExternalOverride().reset(); }
+void StorageManager::ResetLocations()
+{
+    ExternalOverride().reset();
+    StartedLocation().clear();
+}

@@ -32,6 +32,9 @@ public:
 
     std::string file;
     std::string data;                                   // the fallback until the read succeeds
+    // Where `data` came from, for log lines that must name the folder: the full path in the storage
+    // or the packaged folder, the built-in resource's path, or the URL. Empty while the fallback stands.
+    std::string origin;
     bool isComplete = false;
     std::function<void(const std::string&)> action;     // may be empty
 
@@ -51,8 +54,20 @@ private:
 // ("CharacterBehaviour/SLOT_0"). Names come from saved files (scene ids, customised guids), so every
 // name is checked before it touches the disk: an absolute path, a ".." step or a link that leads out
 // of the location is refused with one log line and treated as a missing file.
+//
+// The storage starts the first time its folder is worked out (and again when Init moves it): the
+// temporaries that writes killed half-way left behind are removed then. A temporary is any entry of
+// the folder, or of a folder below it, whose name holds TEMPORARY_MARK after at least one character
+// ("Room.json.tmp-4711-3"), the form the file layer's atomic write gives its temporary beside the
+// target; one younger than STALE_TEMPORARY_SECONDS may belong to a write of another running copy and
+// is left alone. Storage names never hold the mark.
 class StorageManager {
 public:
+    static constexpr const char* TEMPORARY_MARK = ".tmp-";
+    static constexpr int STALE_TEMPORARY_SECONDS = 60;
+    // What a damaged file is renamed to beside itself: the name, this, and a number from 1.
+    static constexpr const char* SET_ASIDE_MARK = ".corrupt-";
+
     // The persistent data folder followed by "/Storage/", unless Init moved it.
     static std::string ExternalLocation();
     // The streaming-assets folder followed by "/Storage/"; may be a URL.
@@ -66,7 +81,14 @@ public:
     static std::string ReadNow(const std::string& file, const std::string& fallback);
     // The same with no fallback: none when nothing holds the file.
     static std::optional<std::string> ReadNow(const std::string& file);
+    // The same; `origin` learns where the text came from (ReadOperation::origin), for log lines.
+    static std::optional<std::string> ReadNow(const std::string& file, std::string* origin);
     static std::shared_ptr<ReadOperation> Read(const std::string& file, std::string fallback = "");
+
+    // Renames the storage folder's file to "<file>.corrupt-<n>" beside it (the first n naming no
+    // file), so that a damaged file is kept for a look or a mend and no longer read. The new full
+    // path; none when the storage folder does not hold the file or the rename fails (logged).
+    static std::optional<std::string> SetAside(const std::string& file);
 
     // `path` is a storage name, or a full path inside the storage folder or the packaged one.
     static bool IsFileExist(const std::string& path);
@@ -88,6 +110,7 @@ public:
     // prefix + n + suffix for the next n (the preference "lastGeneratedIndex") naming no file.
     static std::string GetNewFileName(const std::string& prefix, const std::string& suffix);
 
-    // Back to the folders Files names now (tests, a change of data folder at start-up).
+    // Back to the folders Files names now (tests, a change of data folder at start-up); the storage
+    // starts again at its next use.
     static void ResetLocations();
 };

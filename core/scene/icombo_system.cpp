@@ -6,9 +6,12 @@
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 
-using namespace engine;
-
-void IComboSystem::Describe(Fields<IComboSystem>& f) { f.Field("combinations", &IComboSystem::combinations); }
+using engine::Fields;
+using engine::Log;
+using engine::Ref;
+using engine::SceneObject;
+using engine::Template;
+using engine::World;
 
 void IComboSystem::Init()
 {
@@ -20,7 +23,7 @@ const std::string* GuidOf(const std::shared_ptr<Template>& t)
 {
     if (!t)
         return nullptr;
-    IEntity* e = t->Root().GetComponent<IEntity>();
+    IEntity* e = t->root().GetComponent<IEntity>();
     return e ? &e->PrefabGuid() : nullptr;
 }
 } // namespace

@@ -45,7 +45,11 @@ struct engine::FieldTraits<IComboSetup> {
 // The scene's combination list.
 class IComboSystem : public engine::Component {
 public:
-    static void Describe(engine::Fields<IComboSystem>& f);
+    template <class T>
+    static void Describe(engine::Fields<T>& f)
+    {
+        f.Field("combinations", &IComboSystem::combinations);
+    }
 
     void Init();
     // Asked by a released object of each overlapped entity that did not take it. On a match the

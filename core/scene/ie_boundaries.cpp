@@ -4,7 +4,8 @@
 #include "core/scene/iobject.h"
 #include "engine/core/log.h"
 
-using namespace engine;
+using engine::Log;
+using engine::Vector3;
 
 namespace {
 // Pushes in progress, across every boundary: the nesting runs from one boundary into the next.

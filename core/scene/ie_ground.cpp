@@ -5,7 +5,10 @@
 #include "engine/core/time.h"
 #include "engine/physics/physics.h"
 
-using namespace engine;
+using engine::BoxCollider2D;
+using engine::Time;
+using engine::Vector2;
+using engine::Vector3;
 
 void IEGround::Init()
 {
@@ -45,7 +48,8 @@ bool IEGround::OnHandleInteracteeFromTop(IObject* interactee, Vector3 point)
     // NOTE: the depth comes from the target's position y, not from its bottom as everywhere else,
     // so an object sent down from a wall sits half its height (less its offset) farther back.
     float z = DepthAt(target.y);
-    Easing::Function curve = interactee->Bottom() < Bottom() ? Easing::Linear : Easing::EaseOutBounce;
+    engine::Easing::Function curve =
+        interactee->Bottom() < Bottom() ? engine::Easing::Linear : engine::Easing::EaseOutBounce;
     interactee->MoveTo({target.x, target.y, z}, Library::LerpFunction::GetLerpFunction(curve, Time::deltaTime()));
     return true;
 }

@@ -6,7 +6,13 @@
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 
-using namespace engine;
+using engine::Inactive;
+using engine::JsonNode;
+using engine::Log;
+using engine::Random;
+using engine::Time;
+using engine::Transform;
+using engine::Vector3;
 
 namespace {
 // World depth added per place an older child lies behind the newest one.
@@ -27,9 +33,10 @@ std::optional<IEGroundSurface::Landing> IEGroundSurface::Adopt(IObject* o)
     Vector3 world = o->PositionAfterSettingBottom(top + localY);
     Vector3 local = transform().InverseTransformPoint(world);
     // Pushed up from below the top it slides; put on from above it lands with a bounce and a sound.
-    Library::LerpFunction profile = o->Bottom() < top
-                                        ? Library::LerpFunction::GetLerpFunction(Easing::Linear, PUSH_UP_STEPS_PER_SECOND * Time::deltaTime())
-                                        : Library::LerpFunction::GetGroundHitFunction();
+    Library::LerpFunction profile =
+        o->Bottom() < top
+            ? Library::LerpFunction::GetLerpFunction(engine::Easing::Linear, PUSH_UP_STEPS_PER_SECOND * Time::deltaTime())
+            : Library::LerpFunction::GetGroundHitFunction();
     return Landing{local, std::move(profile)};
 }
 

@@ -7,7 +7,9 @@
 #include "engine/physics/physics.h"
 #include "engine/render/camera.h"
 
-using namespace engine;
+using engine::BoxCollider2D;
+using engine::Camera;
+using engine::Vector3;
 
 namespace {
 constexpr float OPEN = std::numeric_limits<float>::infinity();

@@ -12,7 +12,14 @@
 #include "engine/core/layers.h"
 #include "engine/core/log.h"
 
-using namespace engine;
+using engine::BoxCollider2D;
+using engine::ContactFilter2D;
+using engine::LayerMask;
+using engine::Log;
+using engine::Physics2D;
+using engine::RaycastHit2D;
+using engine::Vector2;
+using engine::Vector3;
 
 void IEWall::Init()
 {

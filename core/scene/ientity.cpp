@@ -7,7 +7,15 @@
 #include "engine/core/log.h"
 #include "engine/physics/physics.h"
 
-using namespace engine;
+using engine::Bounds;
+using engine::BoxCollider2D;
+using engine::JsonNode;
+using engine::LayerMask;
+using engine::Log;
+using engine::Ref;
+using engine::Transform;
+using engine::Vector2;
+using engine::Vector3;
 
 BoxCollider2D* IEntity::MainCollider() const
 {
@@ -24,10 +32,10 @@ int IEntity::GetInstanceID() const
 
 void IEntity::OnCreated()
 {
-    gameObject().SetLayer(LayerMask::NameToLayer(Layer::INTERACTABLE_8));
+    object()->SetLayer(LayerMask::NameToLayer(Layer::INTERACTABLE_8));
     // Entities are known by their box collider; one made at run time gets it here.
     if (!GetComponent<BoxCollider2D>())
-        gameObject().AddComponent<BoxCollider2D>();
+        object()->AddComponent<BoxCollider2D>();
 }
 
 void IEntity::OnEnabled()

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <exception>
 
 #include "core/framework/asset_loader.h"
 #include "core/framework/extensions.h"
 #include "core/framework/game_manager_2.h"
+#include "core/framework/scene_links.h"
 #include "core/framework/sound_manager.h"
 #include "core/framework/storage_manager.h"
 #include "core/scene/icombo_system.h"
@@ -19,12 +21,32 @@
 #include "core/scene/trash_system.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
+#include "engine/core/tree_walk.h"
 #include "engine/core/world.h"
 #include "engine/physics/physics.h"
 #include "engine/render/camera.h"
 #include "engine/render/sprite_renderer.h"
 
-using namespace engine;
+using engine::BoxCollider2D;
+using engine::Collider2D;
+using engine::Fields;
+using engine::Inactive;
+using engine::JsonNode;
+using engine::JsonParseResult;
+using engine::JsonPool;
+using engine::Log;
+using engine::NextFrame;
+using engine::PointerEventData;
+using engine::Quaternion;
+using engine::Ref;
+using engine::Routine;
+using engine::SceneObject;
+using engine::Screen;
+using engine::SpriteRenderer;
+using engine::Transform;
+using engine::Vector3;
+using engine::World;
+
 using Library::Extensions::TransformExtension;
 
 namespace {
@@ -48,16 +70,6 @@ std::string Trim(std::string s)
 InteractiveSystem::InteractiveSystem() = default;
 InteractiveSystem::~InteractiveSystem() = default;
 
-void InteractiveSystem::Describe(Fields<InteractiveSystem>& f)
-{
-    f.Field("mainGround", &InteractiveSystem::mainGround);
-    f.Field("scrollingListner", &InteractiveSystem::scrollingListner);
-    f.Field("multilevelCameraTracks", &InteractiveSystem::multilevelCameraTracks);
-    f.Field("Audio", &InteractiveSystem::audio);
-    f.Field("ComboSystem", &InteractiveSystem::comboSystem);
-    f.Field("creator", &InteractiveSystem::creator);
-}
-
 std::string InteractiveSystem::SceneName() const
 {
     return object() && object()->scene() ? object()->scene()->name() : std::string("?");
@@ -67,21 +79,19 @@ std::string InteractiveSystem::SceneName() const
 
 void InteractiveSystem::OnCreated()
 {
-    // 1. The "Scene" child shows only when a configuration asks for it.
+    // The "Scene" child shows only when a configuration asks for it.
     if (Transform* sceneChild = TransformExtension::FindChildIncludingInactive(transform(), "Scene"))
         sceneChild->object()->SetActive(false);
 
-    // 2.
     isInitialized = false;
     camera = GetComponentInChildren<engine::Camera>(Inactive::Include);
     if (!camera)
         Log::Error("Scene '" + SceneName() + "': InteractiveSystem '" + object()->name() +
                    "' has no camera below it; the camera does not move and touches are read in screen units");
 
-    // 3. The registries exist from construction; an entity that registered before this set-up (one
+    // The registries exist from construction; an entity that registered before this set-up (one
     // that holds a reference to this host and was enabled first) keeps its place.
 
-    // 4.
     if (camera) {
         float h = 2 * camera->orthographicSize;
         float aspect = Screen::height() > 0 ? static_cast<float>(Screen::width()) / static_cast<float>(Screen::height()) : 1.f;
@@ -89,12 +99,11 @@ void InteractiveSystem::OnCreated()
         cameraPosition = camera->transform().localPosition();
     }
 
-    // 5.
     if (multilevelCameraTracks.empty())
         multilevelCameraTracks.push_back(cameraPosition.y);
     std::sort(multilevelCameraTracks.begin(), multilevelCameraTracks.end());
 
-    // 6. Sound player, under the camera (under the host when there is none).
+    // Sound player, under the camera (under the host when there is none).
     if (!audio) {
         Transform& holder = camera ? camera->transform() : transform();
         Core::Systems::SoundManager* sound = nullptr;
@@ -105,7 +114,7 @@ void InteractiveSystem::OnCreated()
     if (audio)
         audio->Init();
 
-    // 7. Combination list.
+    // Combination list.
     if (!comboSystem) {
         IComboSystem* combos = nullptr;
         TransformExtension::FetchComponentInChild(transform(), "ComboSystem", combos);
@@ -114,7 +123,7 @@ void InteractiveSystem::OnCreated()
     if (comboSystem)
         comboSystem->Init();
 
-    // 8. Depth sorting against the main ground.
+    // Depth sorting against the main ground.
     if (mainGround) {
         mainGround->SetISystem();
         // A ground that holds this host from the scene already is left alone by SetISystem, and
@@ -128,16 +137,26 @@ void InteractiveSystem::OnCreated()
                    "' has no main ground (mainGround); objects that nothing takes stay where they are released");
     }
 
-    // 9. Scroller. Giving it this host registers and initialises it.
+    // Scroller. Giving it this host registers and initialises it.
     if (!scrollingListner) {
         SceneObject* o = World::Current().CreateObject("ScrollingObject", object());
         o->transform().SetLocalPosition({0, 0, 100});
         IOScrollingObject* scroller = o->AddComponent<IOScrollingObject>();
         scrollingListner = scroller;
         scroller->SetISystem(this);
+    } else if (scrollingListner->isActiveAndEnabled()) {
+        // NOTE: one placed in the scene would wait for the hand-over, after the scene load has placed
+        // the camera from its unset limits and before Init overwrites the remembered x; meanwhile
+        // each frame would follow its unset position. It gets this host now, as a made one does
+        // (before its own creation hook when it comes later in the file: its box is made here).
+        if (!scrollingListner->GetComponent<BoxCollider2D>())
+            scrollingListner->object()->AddComponent<BoxCollider2D>();
+        scrollingListner->SetISystem(this);
+        if (scrollingListner->GetISystem() == this)
+            RegisterIEntity(scrollingListner.Get());
     }
 
-    // 10. Trash.
+    // Trash.
     {
         SceneObject* o = World::Current().CreateObject("Trash", object());
         TrashSystem* t = o->AddComponent<TrashSystem>();
@@ -145,31 +164,28 @@ void InteractiveSystem::OnCreated()
         t->SetISystem(this);
     }
 
-    // 11. Objects registered so far (those holding this host already) settle.
+    // Objects registered so far (those holding this host already) settle.
     StartCoroutine(ReleaseAll());
 
-    // 12.
     iInputSystem = std::make_unique<IInputSystem>(*this);
 
-    // 13. TODO(rate-us timer): a LovingTheGame instance is given this host here once it exists.
+    // The rate-us timer waits for this host's fingers before it prompts.
+    if (RateUsTimerLink* timer = RateUsTimerLink::Current())
+        timer->SetInteractiveSystem(this);
     isInitialized = true;
 }
 
 void InteractiveSystem::SortOnInitialize()
 {
     // Depth first in hierarchy order, inactive included, the host's own object first.
-    std::vector<SceneObject*> stack{object()};
     std::vector<SceneObject*> tagged;
-    while (!stack.empty()) {
-        SceneObject* o = stack.back();
-        stack.pop_back();
-        if (o->CompareTag("SortOnInitialize"))
-            tagged.push_back(o);
-        const auto& children = o->children();
-        for (auto it = children.rbegin(); it != children.rend(); ++it)
-            if (!(*it)->IsDestroyed())
-                stack.push_back(it->get());
-    }
+    engine::WalkTree(*object(), [&](engine::SceneObject& o) {
+        if (o.isDestroyed())
+            return engine::WalkStep::Over;
+        if (o.CompareTag("SortOnInitialize"))
+            tagged.push_back(&o);
+        return engine::WalkStep::Into;
+    });
     for (SceneObject* o : tagged) {
         float bottom;
         if (auto* box = o->GetComponent<BoxCollider2D>())
@@ -225,7 +241,7 @@ Routine InteractiveSystem::HandOver()
     for (IEntity* e : GetComponentsInChildren<IEntity>(Inactive::Exclude))
         entities.emplace_back(e);
     for (auto& r : entities)
-        if (IEntity* e = r.Get(); e && !e->object()->DestroyQueued() && e->isActiveAndEnabled())
+        if (IEntity* e = r.Get(); e && !e->object()->isDestroyQueued() && e->isActiveAndEnabled())
             e->SetISystem(this);
     co_return;
 }
@@ -239,11 +255,13 @@ Routine InteractiveSystem::ReleaseAll()
             objects.push_back(o);
     std::stable_sort(objects.begin(), objects.end(),
                      [](const Ref<IObject>& a, const Ref<IObject>& b) { return a->CompareTo(*b) < 0; });
+    const std::uint64_t dumps = trash ? trash->DumpCount() : 0;
     for (auto& r : objects) {
         IObject* o = r.Get();
-        // NOTE: an earlier release may have destroyed, trashed (deactivated, so unregistered) or
-        // combined this one away, and a finger may have taken it; such objects stay as they are.
-        if (!o || o->object()->DestroyQueued() || !o->isActiveAndEnabled() || o->IsSelected())
+        // NOTE: an earlier release may have destroyed, trashed or combined this one away (one that
+        // disposed of itself stays active), and a finger may have taken it; such objects stay as they are.
+        if (!o || o->object()->isDestroyQueued() || !o->isActiveAndEnabled() || o->IsSelected() ||
+            (trash && trash->DumpedSince(dumps, o)))
             continue;
         auto it = iObjects.find(o->GetTouchableInstanceID());
         if (it == iObjects.end() || it->second.Get() != o)
@@ -269,8 +287,12 @@ void InteractiveSystem::SaveAll()
         Log::Warning("Scene '" + SceneName() + "': no scene id; the arrangement is not saved");
         return;
     }
+    JsonNode root = ExportJSON();
+    if (*file == unbuiltFile)
+        for (const JsonNode& item : unbuiltItems)
+            root["items"].Add(item);
     // A failed write is logged by the storage and leaves the previous file as it was.
-    StorageManager::Write(*file, ExportJSON().ToString());
+    StorageManager::Write(*file, root.ToString());
 }
 
 JsonNode InteractiveSystem::ExportJSON()
@@ -312,7 +334,7 @@ std::vector<IObject*> InteractiveSystem::GetImmediateIObjects(Transform& parent)
     out.reserve(children.size());
     for (const auto& child : children) {
         // An object on its way out this frame (eaten, combined away) is no longer part of the scene.
-        if (child->IsDestroyed() || child->DestroyQueued())
+        if (child->isDestroyed() || child->isDestroyQueued())
             continue;
         // A remembered object that is still the child's and still active is still its first one:
         // components are only ever appended. Anything else is looked up again.
@@ -332,19 +354,57 @@ std::vector<IObject*> InteractiveSystem::GetImmediateIObjects(Transform& parent)
     return out;
 }
 
-JsonNode InteractiveSystem::ReadArrangement(std::string_view text, const std::string& file)
+std::optional<JsonNode> InteractiveSystem::ParseArrangement(std::string_view text, std::string* problem)
 {
     JsonParseResult parsed = JsonNode::Parse(text);
     if (!parsed.ok) {
-        Log::Error(file + ": not JSON (" + parsed.error + "); read as " + EMPTY_ARRANGEMENT);
-        return JsonNode::Array();
+        if (problem)
+            *problem = "not JSON (" + parsed.error + ")";
+        return std::nullopt;
     }
     JsonNode items = parsed.node["items"];
     if (!items.IsArray()) {
-        Log::Error(file + ": \"items\" is not an array; read as " + EMPTY_ARRANGEMENT);
-        return JsonNode::Array();
+        if (problem)
+            *problem = "\"items\" is not an array";
+        return std::nullopt;
     }
     return items;
+}
+
+JsonNode InteractiveSystem::ReadArrangement(std::string_view text, const std::string& file)
+{
+    std::string problem;
+    if (std::optional<JsonNode> items = ParseArrangement(text, &problem))
+        return *items;
+    Log::Error(file + ": " + problem + "; read as " + EMPTY_ARRANGEMENT);
+    return JsonNode::Array();
+}
+
+Routine InteractiveSystem::ReadSavedItems(std::string file, JsonNode items)
+{
+    // Twice at most: the file itself, then what stands in for it once it is moved aside.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        std::shared_ptr<ReadOperation> read = StorageManager::Read(file, EMPTY_ARRANGEMENT);
+        Routine reading = read->Read();
+        co_await reading;
+        std::string problem;
+        if (std::optional<JsonNode> parsed = ParseArrangement(read->data, &problem)) {
+            for (const JsonNode& item : parsed->Children())
+                items.Add(item);
+            co_return;
+        }
+        const std::string& where = read->origin.empty() ? file : read->origin;
+        // NOTE: read as empty and left in place, it would hide the shipped first arrangement and be
+        // overwritten with the empty room on leaving; a packaged file cannot be moved and is read empty.
+        if (attempt == 0)
+            if (std::optional<std::string> aside = StorageManager::SetAside(file)) {
+                Log::Error(where + ": " + problem + "; moved aside to " + *aside +
+                           ", the shipped arrangement is read instead");
+                continue;
+            }
+        Log::Error(where + ": " + problem + "; read as " + EMPTY_ARRANGEMENT);
+        co_return;
+    }
 }
 
 namespace {
@@ -374,6 +434,7 @@ IObject* InteractiveSystem::GenerateIObject(JsonNode item)
     if (!guid.empty() && AssetLoader::instance)
         if (Ref<IObject> found = AssetLoader::instance->LoadAssetByGUID<IObject>(guid))
             source = found->object();
+    templateMissing = !source && !guid.empty();
     if (!source) {
         Log::Error(guid + " Not found \n JSON : " + item.ToString());
         return nullptr;
@@ -384,7 +445,7 @@ IObject* InteractiveSystem::GenerateIObject(JsonNode item)
     SavedPlace(item, source->transform(), position, rotation);
     SceneObject* made;
     // A customised guid comes back as a live instance made for this call: it is the new object.
-    if (source->IsLive()) {
+    if (source->isLive()) {
         made = source;
         made->transform().SetParent(&transform(), true);
         made->transform().SetPosition(position);
@@ -444,18 +505,24 @@ Routine InteractiveSystem::LoadAll()
             Log::Warning("Scene '" + SceneName() + "': a blank scene id; no arrangement is read");
         co_return;
     }
-    std::shared_ptr<ReadOperation> read = StorageManager::Read(*file, EMPTY_ARRANGEMENT);
-    Routine reading = read->Read();
+    JsonNode items = JsonNode::Array();
+    Routine reading = ReadSavedItems(*file, items);
     co_await reading;
-    JsonNode items = ReadArrangement(read->data, *file);
+    unbuiltItems.clear();
+    unbuiltFile = *file;
+    // The rebuild is one pass for the trash: what it took meanwhile is not released again below.
+    const std::uint64_t dumps = trash ? trash->DumpCount() : 0;
 
     // Named: a temporary of a range-for must not be what lives across the waits below.
     const std::vector<JsonNode> elements = items.Children();
     std::vector<Ref<IObject>> loaded;
     for (const JsonNode& item : elements) {
+        templateMissing = false;
         Ref<IObject> made = LoadItem(item);
         if (!made) {
             Log::Warning(item["guid"].AsString() + " not found");
+            if (templateMissing)
+                unbuiltItems.push_back(item);
             continue;
         }
         co_await NextFrame{};
@@ -473,7 +540,8 @@ Routine InteractiveSystem::LoadAll()
     for (auto& r : loaded) {
         IObject* o = r.Get();
         // NOTE: an earlier release or a finger may have taken, dumped or destroyed it meanwhile.
-        if (!o || o->object()->DestroyQueued() || !o->isActiveAndEnabled() || o->IsSelected())
+        if (!o || o->object()->isDestroyQueued() || !o->isActiveAndEnabled() || o->IsSelected() ||
+            (trash && trash->DumpedSince(dumps, o)))
             continue;
         o->OnReleased();
         co_await NextFrame{};
@@ -558,6 +626,8 @@ void InteractiveSystem::UnRegisterIObject(IObject* object)
         iObjects.erase(it);
 }
 
+void InteractiveSystem::OnObjectHeld(IObject& object) { iObjects.MarkHeld(object.GetTouchableInstanceID(), &object); }
+
 void InteractiveSystem::RegisterTouchCollider(Collider2D* collider, IObject* object)
 {
     if (collider && object)
@@ -588,32 +658,12 @@ bool InteractiveSystem::IsRegistered(const IEntity* entity) const
 
 // ---------------------------------------------------------------- frame
 
-bool InteractiveSystem::WalkRegisteredObjects(std::vector<Ref<IObject>>& snapshot, bool (*fn)(IObject&))
-{
-    snapshot.clear();
-    for (auto& [key, o] : iObjects)
-        snapshot.push_back(o);
-    bool stopped = false;
-    for (auto& r : snapshot) {
-        IObject* o = r.Get();
-        if (!o)
-            continue;
-        auto it = iObjects.find(o->GetTouchableInstanceID());
-        if (it == iObjects.end() || it->second.Get() != o)
-            continue;
-        if (fn(*o)) {
-            stopped = true;
-            break;
-        }
-    }
-    snapshot.clear();
-    return stopped;
-}
-
 void InteractiveSystem::OnFrame()
 {
-    // IUpdate may register, unregister (dump) or destroy objects.
-    WalkRegisteredObjects(frameSnapshot, [](IObject& o) {
+    // IUpdate may register, unregister (dump) or destroy objects; the registry's walk keeps to the
+    // objects registered when it began, and passes over resting objects whose IUpdate is the
+    // default one (it acts only while held), so a frame costs what moves in it, not the room.
+    iObjects.WalkActing([](IObject& o) {
         o.IUpdate();
         return false;
     });
@@ -632,8 +682,7 @@ void InteractiveSystem::OnFrame()
 bool InteractiveSystem::OnBackButton()
 {
     // An answer may dump or destroy other objects.
-    std::vector<Ref<IObject>> objects;
-    return WalkRegisteredObjects(objects, [](IObject& o) { return o.OnBackButton(); });
+    return iObjects.Walk([](IObject& o) { return o.OnBackButton(); });
 }
 
 // ---------------------------------------------------------------- pointers

@@ -8,6 +8,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/framework/scene_links.h"
+#include "core/scene/iobject_registry.h"
 #include "core/scene/system_handlers.h"
 #include "engine/core/component.h"
 #include "engine/core/fields.h"
@@ -36,7 +38,7 @@ class IInputSystem;
 // initialises each once, runs the draggable objects' per-frame work, hands the engine's pointer
 // events for its collider (and every collider below it) to its touch dispatcher, answers the back
 // button, and holds the trash, the sound player, the combination list and the mode handler.
-class InteractiveSystem : public engine::Component,
+class InteractiveSystem : public ISceneHost,
                           public engine::PointerDownHandler,
                           public engine::PointerDragHandler,
                           public engine::PointerUpHandler {
@@ -46,23 +48,36 @@ public:
 
     InteractiveSystem();
     ~InteractiveSystem() override;
-    static void Describe(engine::Fields<InteractiveSystem>& f);
+    // NOTE: the unit that registers the host, or a subclass, includes ie_main_ground.h,
+    // io_scrolling_object.h, icombo_system.h and sound_manager.h: reading a reference needs the
+    // whole type, and this header declares them only.
+    template <class T>
+    static void Describe(engine::Fields<T>& f)
+    {
+        f.Field("mainGround", &InteractiveSystem::mainGround);
+        f.Field("scrollingListner", &InteractiveSystem::scrollingListner);
+        f.Field("multilevelCameraTracks", &InteractiveSystem::multilevelCameraTracks);
+        f.Field("Audio", &InteractiveSystem::audio);
+        f.Field("ComboSystem", &InteractiveSystem::comboSystem);
+        f.Field("creator", &InteractiveSystem::creator);
+    }
 
     // ---- virtual operations, after the pointer handlers, in slot order
     // Set-up: the "Scene" child hidden, camera, sound, combinations, depth sorting, scroller, trash,
     // the release of what registered so far, the dispatcher.
     void OnCreated() override;
     // Awaited by the scene loader: configuration, mode handler, hand-over, release, arrangement.
-    virtual engine::Routine OnSceneLoaded(engine::JsonNode config);
-    virtual void OnSceneUnload();
+    engine::Routine OnSceneLoaded(engine::JsonNode config) override;
+    void OnSceneUnload() override;
     virtual void RegisterTouchCollider(engine::Collider2D* collider, IObject* object);
-    // Each frame: the objects (in id order, over a snapshot), the scroller, the camera.
+    // Each frame: the objects (in id order, as registered when the walk began), the scroller, the
+    // camera.
     void OnFrame() override;
     virtual IObject* OnPointerDown(engine::PointerEventData& e);
     virtual IObject* OnDrag(engine::PointerEventData& e);
     virtual IObject* OnPointerUp(engine::PointerEventData& e);
     // True when a registered object consumed the press.
-    virtual bool OnBackButton();
+    bool OnBackButton() override;
 
     // ---- registries
     void RegisterIEntity(IEntity* entity);
@@ -70,6 +85,8 @@ public:
     void UnRegisterIEntity(IEntity* entity);
     void RegisterIObject(IObject* object);
     void UnRegisterIObject(IObject* object);
+    // A registered object was just taken by a pointer: the frame walk visits it while it is held.
+    void OnObjectHeld(IObject& object);
     void UnRegisterTouchCollider(engine::Collider2D* collider);
     void UnRegisterTouchCollider(int colliderInstanceId);
     IEntity* GetIEntityByInstanceId(int instanceId) const;
@@ -78,13 +95,14 @@ public:
     using EntityMap = std::map<int, engine::Ref<IEntity>>;
     using ObjectMap = std::map<int, engine::Ref<IObject>>;
     const EntityMap& InitializedEntities() const { return initializedEntities; }
-    const ObjectMap& IObjects() const { return iObjects; }
+    const IObjectRegistry& IObjects() const { return iObjects; }
     const EntityMap& IEntities() const { return iEntities; }
     const ObjectMap& TouchColliders() const { return touchColliders; }
 
     // ---- arrangement file: "<sceneId>.json" in the storage folder, {"items": [item, ...]}
-    // Writes the file whole from ExportJSON. Nothing (one log line) without a scene id: a blank id
-    // would name one file that every such scene shares.
+    // Writes the file whole from ExportJSON, followed by the items of that file that the last load
+    // could not build (UnbuiltItems). Nothing (one log line) without a scene id: a blank id would
+    // name one file that every such scene shares.
     void SaveAll();
     // {"items": [...]} of the loose objects directly under the host.
     engine::JsonNode ExportJSON();
@@ -103,6 +121,12 @@ public:
     // The "items" of an arrangement text. A text that is no JSON, or whose "items" is no array,
     // is logged once and read as an empty arrangement.
     static engine::JsonNode ReadArrangement(std::string_view text, const std::string& file);
+    // The same without the log line: none, with the reason in `problem`, for a damaged text.
+    static std::optional<engine::JsonNode> ParseArrangement(std::string_view text, std::string* problem);
+    // Saved items of the arrangement file whose template the last load could not resolve (a bundle
+    // that failed to open, a template gone): kept as they were read, so that one bad start does
+    // not cost the player those objects at the next save.
+    const std::vector<engine::JsonNode>& UnbuiltItems() const { return unbuiltItems; }
     // "<sceneId>.json", or none without a usable scene id.
     std::optional<std::string> ArrangementFile() const;
 
@@ -116,6 +140,8 @@ public:
     IComboSystem* ComboSystem() const;
     bool IsInitialized() const { return isInitialized; }
     ISystemHander* iSystemHander() const { return handler; }
+    GameSystemHandler* PlayModeHandler() override { return handler == &gameplay ? &gameplay : nullptr; }
+    CreatorSystemHandler* CreateModeHandler() override { return handler == &creator ? &creator : nullptr; }
     IInputSystem* InputSystem() const { return iInputSystem.get(); }
 
     // Engine pointer events, passed on unchanged.
@@ -146,7 +172,7 @@ protected:
     void SortOnInitialize();
 
     EntityMap initializedEntities;
-    ObjectMap iObjects;
+    IObjectRegistry iObjects;
     EntityMap iEntities;
     ObjectMap touchColliders;
     std::unique_ptr<IInputSystem> iInputSystem;
@@ -164,15 +190,14 @@ private:
     engine::Ref<IObject> LoadItem(engine::JsonNode item);
     // Draggable objects on or below a loaded object that came without a host get this one.
     void AdoptObjectsBelow(IObject& root);
-    // Reused every frame so the per-frame walk allocates nothing once it has grown.
-    std::vector<engine::Ref<IObject>> frameSnapshot;
     // Each child's draggable object as the save walk last found it: finding it anew is a walk of
     // casts over the child's components, for every object of every save. Entries of objects gone
     // read as null and are swept when they outnumber the live ones.
     mutable std::unordered_map<const engine::SceneObject*, engine::Ref<IObject>> draggableOf;
-
-    // Calls `fn` on each registered object in registry order over a snapshot taken into `snapshot`,
-    // skipping objects taken out of the registry since; stops at the first `fn` that answers true and
-    // answers whether one did.
-    bool WalkRegisteredObjects(std::vector<engine::Ref<IObject>>& snapshot, bool (*fn)(IObject&));
+    // Appends the saved items of `file` to `items`. A damaged file in the storage folder is moved
+    // aside and the shipped first arrangement read in its place, as a fresh data folder would.
+    engine::Routine ReadSavedItems(std::string file, engine::JsonNode items);
+    std::vector<engine::JsonNode> unbuiltItems;
+    std::string unbuiltFile; // the arrangement file they belong to
+    bool templateMissing = false; // the last GenerateIObject found no template for its guid
 };

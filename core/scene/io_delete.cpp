@@ -4,7 +4,8 @@
 #include "engine/animation/animator.h"
 #include "engine/core/world.h"
 
-using namespace engine;
+using engine::Animator;
+using engine::World;
 
 void IODelete::Init()
 {

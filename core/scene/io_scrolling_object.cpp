@@ -8,12 +8,23 @@
 #include "core/scene/iinput_system.h"
 #include "core/scene/interactive_system.h"
 #include "engine/core/time.h"
+#include "engine/core/tree_walk.h"
 #include "engine/core/world.h"
 #include "engine/math/mathf.h"
 #include "engine/physics/physics.h"
 #include "engine/render/camera.h"
 
-using namespace engine;
+using engine::BoxCollider2D;
+using engine::Camera;
+using engine::JsonNode;
+using engine::PointerEventData;
+using engine::Scene;
+using engine::SceneObject;
+using engine::Time;
+using engine::Transform;
+using engine::Vector2;
+using engine::Vector3;
+using engine::World;
 
 namespace {
 constexpr size_t SPEED_SAMPLES = 5;
@@ -64,20 +75,15 @@ void IOScrollingObject::Init()
     // loaded scene would also record the old scene's parallax objects, which then die under us.
     originalPositions.clear();
     parallaxTransforms.clear();
-    std::vector<SceneObject*> stack{host->object()};
-    while (!stack.empty()) {
-        SceneObject* o = stack.back();
-        stack.pop_back();
-        if (!o->activeInHierarchy() || o->DestroyQueued())
-            continue;
-        if (o->CompareTag("Parallax")) {
-            parallaxTransforms.emplace_back(&o->transform());
-            originalPositions.push_back(o->transform().position());
+    engine::WalkTree(*host->object(), [&](engine::SceneObject& o) {
+        if (!o.activeInHierarchy() || o.isDestroyQueued())
+            return engine::WalkStep::Over;
+        if (o.CompareTag("Parallax")) {
+            parallaxTransforms.emplace_back(&o.transform());
+            originalPositions.push_back(o.transform().position());
         }
-        const auto& children = o->children();
-        for (auto it = children.rbegin(); it != children.rend(); ++it)
-            stack.push_back(it->get());
-    }
+        return engine::WalkStep::Into;
+    });
 }
 
 // ---------------------------------------------------------------- tracks and remembered x
@@ -86,14 +92,14 @@ int IOScrollingObject::StepTrack(int direction) const
 {
     if (multiLevels.empty())
         return multiLevelIndex;
-    return Mathf::Clamp(multiLevelIndex + direction, 0, static_cast<int>(multiLevels.size()) - 1);
+    return engine::Mathf::Clamp(multiLevelIndex + direction, 0, static_cast<int>(multiLevels.size()) - 1);
 }
 
 void IOScrollingObject::SetMultilevelIndex(int index, bool snap)
 {
     if (multiLevels.empty())
         return;
-    multiLevelIndex = Mathf::Clamp(index, 0, static_cast<int>(multiLevels.size()) - 1);
+    multiLevelIndex = engine::Mathf::Clamp(index, 0, static_cast<int>(multiLevels.size()) - 1);
     targetPosition.y = multiLevels[static_cast<size_t>(multiLevelIndex)];
     if (snap)
         camPosition.y = targetPosition.y;
@@ -142,15 +148,15 @@ void IOScrollingObject::IUpdate()
     if (!IsDragging()) {
         EdgeScroll();
         targetPosition.x += dragVelocity * dt;
-        dragVelocity = Mathf::Lerp(dragVelocity, 0, friction);
-        targetPosition.x = Mathf::Clamp(targetPosition.x, leftLimitSoft, rightLimitSoft);
-        targetPosition.y = Mathf::Clamp(targetPosition.y, bottomLimitSoft, topLimitSoft);
+        dragVelocity = engine::Mathf::Lerp(dragVelocity, 0, friction);
+        targetPosition.x = engine::Mathf::Clamp(targetPosition.x, leftLimitSoft, rightLimitSoft);
+        targetPosition.y = engine::Mathf::Clamp(targetPosition.y, bottomLimitSoft, topLimitSoft);
     }
     if (!lockX)
-        camPosition.x = Mathf::Clamp(targetPosition.x, leftLimit, rightLimit);
+        camPosition.x = engine::Mathf::Clamp(targetPosition.x, leftLimit, rightLimit);
     if (!lockY) {
         float y = IsDragging() ? targetPosition.y : camPosition.y + (targetPosition.y - camPosition.y) * Y_EASE;
-        camPosition.y = Mathf::Clamp(y, bottomLimit, topLimit);
+        camPosition.y = engine::Mathf::Clamp(y, bottomLimit, topLimit);
     }
     PlaceParallax();
 }

@@ -66,7 +66,7 @@ public:
     int GetNearestLevelIndex() const;
     // The camera x for this scene and configuration: remembered from an earlier visit, else the
     // left limit.
-    void InitializeCameraPosition(engine::JsonNode config);
+    virtual void InitializeCameraPosition(engine::JsonNode config);
     void SaveCameraPosition(engine::JsonNode config);
     bool IsDragging() const { return pointerId != EMPTY; }
     float DragVelocity() const { return dragVelocity; }
@@ -119,6 +119,8 @@ protected:
 class IONoScrollingObject : public IOScrollingObject {
 public:
     void Init() override;
+    // The camera stays where the scene put it: no remembered x, no limits (it has none).
+    void InitializeCameraPosition(engine::JsonNode) override {}
     void IUpdate() override {}
     IObject* OnPointerDown(engine::Vector2 worldPoint, int pointerId) override;
     IObject* OnPointerDrag(engine::Vector2 worldPoint, int pointerId) override;

@@ -5,7 +5,9 @@
 #include "core/scene/interactive_system.h"
 #include "engine/core/world.h"
 
-using namespace engine;
+using engine::Routine;
+using engine::Seconds;
+using engine::World;
 
 void IOSimple::InitKindAndFilter()
 {

@@ -10,7 +10,13 @@
 #include "engine/core/log.h"
 #include "engine/core/scene_object.h"
 
-using namespace engine;
+using engine::Animator;
+using engine::AudioSource;
+using engine::JsonNode;
+using engine::Log;
+using engine::MessageArg;
+using engine::SceneObject;
+using engine::Vector2;
 
 void IOSimpleTap::OnCreated()
 {
@@ -43,7 +49,7 @@ void IOSimpleTap::Init()
         for (const AudioObject& a : taptapSounds)
             if (!a.Key.empty() && !tapClips.contains(a.Key))
                 tapClips[a.Key] = audio ? audio->GetAudioClip(a.Key) : nullptr;
-        AudioSource* source = gameObject().AddComponent<AudioSource>();
+        AudioSource* source = object()->AddComponent<AudioSource>();
         source->SetPlayOnAwake(false);
         audioS = source;
     }

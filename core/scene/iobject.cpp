@@ -20,7 +20,30 @@
 #include "engine/render/particle_system.h"
 #include "engine/render/sprite_renderer.h"
 
-using namespace engine;
+using engine::Animator;
+using engine::BoxCollider2D;
+using engine::CircleCollider2D;
+using engine::Collider2D;
+using engine::Inactive;
+using engine::JsonNode;
+using engine::LayerMask;
+using engine::Log;
+using engine::NextFrame;
+using engine::ParticleSystem;
+using engine::Physics2D;
+using engine::PolygonCollider2D;
+using engine::Quaternion;
+using engine::Ref;
+using engine::Routine;
+using engine::SceneObject;
+using engine::Seconds;
+using engine::SpriteRenderer;
+using engine::Time;
+using engine::Transform;
+using engine::Vector2;
+using engine::Vector3;
+using engine::World;
+
 using Library::Extensions::Collider2DExtension;
 using Library::Extensions::ComponentExtension;
 using Library::Extensions::TransformExtension;
@@ -71,7 +94,7 @@ Collider2D* IObject::SensingCollider(Ref<Collider2D>& cache, const char* childNa
         return cache.Get();
     // NOTE: while the object is being destroyed its children (these colliders among them) go first;
     // making new ones on the dying object would leave them outside every teardown.
-    if (object()->IsDestroyed() || object()->DestroyQueued())
+    if (object()->isDestroyed() || object()->isDestroyQueued())
         return nullptr;
     Transform* child = TransformExtension::FindChildIncludingInactive(transform(), childName);
     Collider2D* c = child ? child->object()->GetComponent<Collider2D>() : nullptr;
@@ -182,7 +205,7 @@ void IObject::InitInCreateMode()
     for (Animator* a : GetComponentsInChildren<Animator>(Inactive::Include))
         StartCoroutine(DisableAnimator(a));
     for (ParticleSystem* p : GetComponentsInChildren<ParticleSystem>(Inactive::Include))
-        p->gameObject().SetActive(false);
+        p->object()->SetActive(false);
     for (IEntity* e : GetComponentsInChildren<IEntity>(Inactive::Include))
         if (e->object() != object())
             e->SetEnabled(false);
@@ -254,6 +277,15 @@ Vector3 IObject::OnPositionUpdate(Vector3 newPosition)
     Vector3 p = Position();
     OnMoved({newPosition.x - p.x, newPosition.y - p.y});
     return newPosition;
+}
+
+IObject::HoldingPointer& IObject::HoldingPointer::operator=(int pointerId)
+{
+    id = pointerId;
+    if (id != EMPTY)
+        if (InteractiveSystem* host = owner.GetISystem())
+            host->OnObjectHeld(owner);
+    return *this;
 }
 
 int IObject::GetTouchableInstanceID()
@@ -460,7 +492,7 @@ Routine IObject::MoveRoutine(Vector3 target, std::optional<Library::LerpFunction
     Vector3 at = local ? LocalPosition() : Position();
     Vector3 start{at.x, at.y, target.z};
     float step = profile ? profile->step : 5 * Time::deltaTime();
-    Easing::Function curve = profile ? profile->function : Easing::Linear;
+    engine::Easing::Function curve = profile ? profile->function : engine::Easing::Linear;
     std::optional<float> wait = profile ? profile->wait : std::nullopt;
     bool groundHit = profile && profile->playGroundHitSound;
     float alpha = 0;
@@ -543,8 +575,8 @@ float IObject::EaseOutSingleBounce(float start, float end, float value)
         return start + d * t * t;
     }
     if (value < 0.75f)
-        return end + sign * Easing::EaseOutQuad(0, 1, (value - 0.5f) * 4);
-    return end + sign * Easing::EaseInQuad(1, 0, (value - 0.75f) * 4);
+        return end + sign * engine::Easing::EaseOutQuad(0, 1, (value - 0.5f) * 4);
+    return end + sign * engine::Easing::EaseInQuad(1, 0, (value - 0.75f) * 4);
 }
 
 Routine IObject::Elevate()
@@ -556,7 +588,7 @@ Routine IObject::Elevate()
     float final = initial + LIFT_HEIGHT;
     float progress = 0;
     for (;;) {
-        offset.y = Easing::EaseOutCirc(initial, final, progress);
+        offset.y = engine::Easing::EaseOutCirc(initial, final, progress);
         if (progress >= 1)
             co_return;
         progress = std::min(1.f, progress + LIFT_STEP);

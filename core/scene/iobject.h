@@ -143,6 +143,21 @@ public:
     engine::Vector3 StartPosition;
 
 protected:
+    // The pointer holding the object, EMPTY when none; reads as an int. Setting a pointer tells the
+    // host, whose frame walk visits an object of IObject's own per-frame operation only while held.
+    class HoldingPointer {
+    public:
+        explicit HoldingPointer(IObject& owner) : owner(owner) {}
+        HoldingPointer(const HoldingPointer&) = delete;
+        HoldingPointer& operator=(const HoldingPointer&) = delete;
+        operator int() const { return id; } // NOLINT: compared and passed as the pointer id it is
+        HoldingPointer& operator=(int pointerId);
+
+    private:
+        IObject& owner;
+        int id = EMPTY;
+    };
+
     engine::Routine MoveRoutine(engine::Vector3 target, std::optional<Library::LerpFunction> profile, bool local);
 
     engine::Vector2 offset;
@@ -151,7 +166,7 @@ protected:
     engine::Vector2 currPos;
     engine::Vector2 touchPoint;
     engine::Vector2 speedMultiplier{10, 10};
-    int draggingPointerId = EMPTY;
+    HoldingPointer draggingPointerId{*this};
     std::array<engine::Collider2D*, MAX_OVERLAPS> colliders{};
     engine::ContactFilter2D contactFilter = NoTriggers();
     engine::RoutineHandle moveCoroutine;

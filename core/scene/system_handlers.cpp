@@ -9,7 +9,14 @@
 #include "engine/core/registry.h"
 #include "engine/render/camera.h"
 
-using namespace engine;
+using engine::Component;
+using engine::ComponentRegistry;
+using engine::ComponentType;
+using engine::JsonNode;
+using engine::Log;
+using engine::Ref;
+using engine::SceneObject;
+using engine::Vector3;
 
 namespace {
 constexpr float CAMERA_Z = -50;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/animation/playable_director.h"
+#include "engine/core/access.h"
 #include "engine/core/json.h"
 #include "engine/core/log.h"
 #include "engine/core/registry.h"
@@ -34,6 +35,15 @@ float ReadNumber(const JsonNode& j, const char* key, float fallback)
             return f;
     }
     return fallback;
+}
+
+// As ReadNumber, clamped to the int range the way field tables clamp: a damaged file may hold 1e300
+// (or "1e999") where an int belongs, and converting that unclamped is undefined behaviour.
+int ReadInt(const JsonNode& j, const char* key, int fallback)
+{
+    if (j.HasKey(key) && j[key].IsNumber())
+        return ClampedNumber<int>(j[key]);
+    return ClampedNumber<int>(static_cast<double>(ReadNumber(j, key, static_cast<float>(fallback))));
 }
 
 bool ReadFlag(const JsonNode& j, const char* key, bool fallback)
@@ -139,7 +149,7 @@ std::shared_ptr<AnimatorController> AnimatorController::FromJson(std::string_vie
         if (c->FindParameter(p.name) >= 0)
             continue; // the first of a name wins, as a lookup by name would see
         p.defaultBool = p.type == AnimatorParameterType::Bool && ReadFlag(pj, "default", false);
-        p.defaultInt = static_cast<int>(ReadNumber(pj, "default", 0));
+        p.defaultInt = ReadInt(pj, "default", 0);
         p.defaultFloat = ReadNumber(pj, "default", 0);
         c->parameterList.push_back(std::move(p));
     }
@@ -174,7 +184,7 @@ std::shared_ptr<AnimatorController> AnimatorController::FromJson(std::string_vie
                 if (ej.HasKey("string") && ej["string"].IsString())
                     e.argument = ej["string"].AsString();
                 else if (ej.HasKey("int") && ej["int"].IsNumber())
-                    e.argument = ej["int"].AsInt();
+                    e.argument = ClampedNumber<int>(ej["int"]);
                 else if (ej.HasKey("float") && ej["float"].IsNumber())
                     e.argument = ej["float"].AsFloat();
                 s.events.push_back(std::move(e));
@@ -198,7 +208,7 @@ std::shared_ptr<AnimatorController> AnimatorController::FromJson(std::string_vie
 
     for (const JsonNode& tj : ReadArray(root, "transitions")) {
         AnimatorTransition t;
-        t.layer = static_cast<int>(ReadNumber(tj, "layer", 0));
+        t.layer = ReadInt(tj, "layer", 0);
         std::string from = ReadText(tj, "from");
         std::string to = ReadText(tj, "to");
         const std::string what = prefix + "transition \"" + (from.empty() ? "any" : from) + "\" -> \"" + to + "\": ";
@@ -263,8 +273,6 @@ struct Animator::Walk {
                a->playback[static_cast<size_t>(layer)].generation != generation;
     }
 };
-
-void Animator::Describe(Fields<Animator>& f) { f.Field("controller", &Animator::controllerAsset); }
 
 void Animator::RegisterBehaviour(std::string name, BehaviourFactory factory)
 {
@@ -583,7 +591,7 @@ bool Animator::RunEnterExit(Walk& walk)
             StateBehaviour* b = list[i].get();
             auto fn = [&] { enter ? b->OnStateEnter(*this, name, walk.layer) : b->OnStateExit(*this, name, walk.layer); };
             if (auto* w = World::TryCurrent())
-                w->Guard(*this, enter ? "OnStateEnter" : "OnStateExit", fn);
+                WorldAccess::Guard(*w, *this, enter ? "OnStateEnter" : "OnStateExit", fn);
             else
                 fn();
             if (!walk.self || walk.self->buildCount != walk.build)
@@ -660,7 +668,7 @@ bool Animator::FireEvents(Walk& walk, const AnimatorState& s, float from, float 
             break;
         if (e.time < from || (e.time == from && !inclusive))
             continue;
-        SceneObject& o = gameObject();
+        SceneObject& o = *object();
         if (!o.SendMessage(e.function, e.argument)) {
             if (std::find(reportedEvents.begin(), reportedEvents.end(), e.function) == reportedEvents.end()) {
                 reportedEvents.push_back(e.function);

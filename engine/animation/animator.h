@@ -91,7 +91,11 @@ class Animator : public Component {
 public:
     using BehaviourFactory = std::function<std::unique_ptr<StateBehaviour>()>;
 
-    static void Describe(Fields<Animator>& f);
+    template <class T>
+    static void Describe(Fields<T>& f)
+    {
+        f.Field("controller", &Animator::controllerAsset);
+    }
     static void RegisterBehaviour(std::string name, BehaviourFactory factory);
 
     const std::shared_ptr<AnimatorController>& controller() const { return controllerAsset; }

@@ -32,14 +32,6 @@ std::shared_ptr<TimelineAsset> TimelineAsset::WithDuration(std::string name, flo
     return t;
 }
 
-void PlayableDirector::Describe(Fields<PlayableDirector>& f)
-{
-    f.Field("playableAsset", &PlayableDirector::asset);
-    f.Field("duration", &PlayableDirector::durationSeconds);
-    f.Field("wrapMode", &PlayableDirector::wrap);
-    f.Field("playOnAwake", &PlayableDirector::playOnEnable);
-}
-
 void PlayableDirector::SetPlayableAsset(std::shared_ptr<TimelineAsset> a)
 {
     asset = std::move(a);

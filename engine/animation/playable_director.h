@@ -31,7 +31,14 @@ enum class PlayState { Paused, Playing };
 // Plays a timeline for its duration in frame time.
 class PlayableDirector : public Component {
 public:
-    static void Describe(Fields<PlayableDirector>& f);
+    template <class T>
+    static void Describe(Fields<T>& f)
+    {
+        f.Field("playableAsset", &PlayableDirector::asset);
+        f.Field("duration", &PlayableDirector::durationSeconds);
+        f.Field("wrapMode", &PlayableDirector::wrap);
+        f.Field("playOnAwake", &PlayableDirector::playOnEnable);
+    }
 
     // Plays from the time it was paused at, or from 0 after a stop.
     void Play();

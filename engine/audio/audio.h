@@ -44,7 +44,16 @@ struct AudioEvent {
 // advance by frame time; the desktop front-end drains the events and mixes what plays.
 class AudioSource : public Component {
 public:
-    static void Describe(Fields<AudioSource>& f);
+    template <class T>
+    static void Describe(Fields<T>& f)
+    {
+        f.Field("clip", &AudioSource::clipAsset);
+        f.Field("volume", &AudioSource::vol);
+        f.Field("mute", &AudioSource::muted);
+        f.Field("loop", &AudioSource::looping);
+        f.Field("playOnAwake", &AudioSource::playOnEnable);
+        f.Field("pitch", &AudioSource::pitchScale);
+    }
 
     // Every enabled source on an active object, in the order they were enabled.
     static const std::vector<AudioSource*>& All();

@@ -1,7 +1,7 @@
 #include "engine/content/build.h"
 
+#include "engine/content/asset_bundle.h"
 #include "engine/core/log.h"
-#include "engine/io/asset_bundle.h"
 
 namespace engine {
 
@@ -45,6 +45,26 @@ std::optional<ContentError> LoadBuildList(World& world, const fs::path& contentR
     return std::nullopt;
 }
 
+std::optional<fs::path> FindSceneFile(const fs::path& contentRoot, const std::string& name, ContentError* error)
+{
+    // Scene names become file names: keep them inside Scenes/.
+    fs::path relative(name);
+    bool confined = !name.empty() && relative.is_relative() && !relative.has_root_directory();
+    for (const auto& part : relative)
+        confined = confined && part != "..";
+    fs::path file = contentRoot / "Scenes" / (name + ".json");
+    std::error_code ec;
+    // The content's own scenes first, then the scenes of the open asset bundles.
+    if (confined && fs::exists(file, ec))
+        return file;
+    if (auto bundled = AssetBundle::FindSceneFile(name))
+        return bundled;
+    if (error)
+        *error = confined ? ContentError{file.generic_string(), 0, "not found"}
+                          : ContentError{name, 0, "is not a scene name inside the content folder"};
+    return std::nullopt;
+}
+
 SceneSource MakeSceneSource(fs::path contentRoot, std::function<void(const ContentError&)> onError)
 {
     return [root = std::move(contentRoot), onError = std::move(onError)](World& world, Scene& scene) {
@@ -54,26 +74,20 @@ SceneSource MakeSceneSource(fs::path contentRoot, std::function<void(const Conte
                 onError(e);
             return false;
         };
-        // Scene names become file names: keep them inside Scenes/.
-        fs::path name(scene.name());
-        bool confined = !scene.name().empty() && name.is_relative() && !name.has_root_directory();
-        for (const auto& part : name)
-            confined = confined && part != "..";
-        fs::path file = root / "Scenes" / (scene.name() + ".json");
-        std::error_code ec;
-        // The content's own scenes first, then the scenes of the open asset bundles.
-        if (!confined || !fs::exists(file, ec))
-            if (auto bundled = AssetBundle::FindSceneFile(scene.name())) {
-                file = *bundled;
-                confined = true;
-            }
-        if (!confined)
-            return fail({scene.name(), 0, "is not a scene name inside the content folder"});
-        auto error = SceneFile::LoadInto(world, scene, file);
+        ContentError missing;
+        auto file = FindSceneFile(root, scene.name(), &missing);
+        if (!file)
+            return fail(missing);
+        auto error = SceneFile::LoadInto(world, scene, *file);
         if (error)
             return fail(*error);
         return true;
     };
+}
+
+SceneProbe MakeSceneProbe(fs::path contentRoot)
+{
+    return [root = std::move(contentRoot)](const std::string& name) { return FindSceneFile(root, name).has_value(); };
 }
 
 } // namespace engine

@@ -6,9 +6,9 @@
 #include <sstream>
 #include <typeindex>
 
+#include "engine/content/asset_bundle.h"
 #include "engine/content/scene_file.h"
 #include "engine/core/log.h"
-#include "engine/io/asset_bundle.h"
 
 namespace engine {
 
@@ -19,7 +19,7 @@ namespace {
 struct LoaderEntry {
     std::type_index type;
     std::vector<std::string> extensions;
-    AssetLoader load;
+    ResourceLoader load;
 };
 
 struct State {
@@ -204,7 +204,7 @@ int Resources::ForgetFolder(const fs::path& folder)
     return count;
 }
 
-void Resources::RegisterLoader(const std::type_info& type, std::vector<std::string> extensions, AssetLoader loader)
+void Resources::RegisterLoader(const std::type_info& type, std::vector<std::string> extensions, ResourceLoader loader)
 {
     auto& loaders = S().loaders;
     for (auto& l : loaders)

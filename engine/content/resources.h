@@ -13,7 +13,8 @@ namespace engine {
 
 // Makes an asset from a file; null (after logging why) when the file does not hold one.
 // `assetPath` is the path the asset was asked for by, which it keeps as its path().
-using AssetLoader = std::function<std::shared_ptr<Asset>(const std::filesystem::path& file, const std::string& assetPath)>;
+using ResourceLoader =
+    std::function<std::shared_ptr<Asset>(const std::filesystem::path& file, const std::string& assetPath)>;
 
 // Assets by path, from the content folder. Built-in resources live under <content>/Resources and
 // are named without extension ("Templates/Ball" is Resources/Templates/Ball.json). Loaded assets are
@@ -45,7 +46,7 @@ public:
 
     // Teaches Resources a kind of asset; extensions with their dot (".png"). Registering a kind again
     // replaces its loader. Template (".json") and TextAsset (".txt", ".json", ".xml", ".csv") are built in.
-    static void RegisterLoader(const std::type_info& type, std::vector<std::string> extensions, AssetLoader loader);
+    static void RegisterLoader(const std::type_info& type, std::vector<std::string> extensions, ResourceLoader loader);
 
     // Drops cached assets that nothing outside the cache holds; answers how many went.
     static int UnloadUnusedAssets();

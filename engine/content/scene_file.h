@@ -12,30 +12,12 @@
 #include "engine/core/asset.h"
 #include "engine/core/json.h"
 #include "engine/core/scene_object.h"
+#include "engine/io/content_file.h"
 
 namespace engine {
 
 class Scene;
 class World;
-
-// Why a content file could not be used at all.
-struct ContentError {
-    std::string file;
-    int line = 0; // 1-based; 0 when the problem has no place in the file (missing, unreadable)
-    std::string message;
-
-    // "file:line: message", or "file: message" without a line.
-    std::string Text() const;
-};
-
-// A content file's whole text, or the error ("not found", "is not a file", "cannot be read").
-std::optional<std::string> ReadContentText(const std::filesystem::path& path, ContentError* error);
-// JSON of a content file, or the error with the line of the first problem, its column and a
-// short excerpt of it; never throws. Nesting past 512 levels is an error.
-std::optional<JsonNode> ParseContentJson(std::string_view text, const std::string& file, ContentError* error);
-
-// Finds the asset an {"asset": "path"} field names; null when there is none of that kind.
-using AssetResolver = std::function<std::shared_ptr<Asset>(const std::string& path, const std::type_info& type)>;
 
 // The trees of one scene or template file, built outside every scene: every field and reference
 // is set, no hook has run.

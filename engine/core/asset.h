@@ -1,7 +1,9 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <typeinfo>
 
 #include "engine/core/object.h"
 
@@ -25,7 +27,7 @@ class Template : public Asset {
 public:
     explicit Template(std::unique_ptr<SceneObject> root);
     ~Template() override;
-    SceneObject& Root() const { return *rootObject; }
+    SceneObject& root() const { return *rootObject; }
 
 private:
     std::unique_ptr<SceneObject> rootObject;
@@ -40,5 +42,8 @@ public:
 private:
     std::string content;
 };
+
+// Finds the asset an {"asset": "path"} field names; null when there is none of that kind.
+using AssetResolver = std::function<std::shared_ptr<Asset>(const std::string& path, const std::type_info& type)>;
 
 } // namespace engine

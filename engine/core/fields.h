@@ -13,6 +13,7 @@
 #include "engine/core/component.h"
 #include "engine/core/json.h"
 #include "engine/core/ref.h"
+#include "engine/core/scene_object.h"
 #include "engine/math/color.h"
 #include "engine/math/quaternion.h"
 #include "engine/math/rect.h"
@@ -254,8 +255,9 @@ struct FieldInfo {
     std::function<void(Component&, const Component&, const FieldContext&)> copy;
 };
 
-// What a class lists in `static void Describe(Fields<T>&)`. Base-class members may be listed too
-// (call the base's Describe first).
+// What a class lists in `template <class T> static void Describe(Fields<T>& f)`: a template, so that
+// a subclass's table starts with its base's (it calls the base's Describe first) and a subclass that
+// adds no field inherits the whole table. ComponentRegistry::Register refuses any other form.
 template <class T>
 class Fields {
 public:

@@ -62,7 +62,7 @@ void Log::Quiet(bool quiet) { quietStderr = quiet; }
 
 LogCapture::LogCapture()
 {
-    previous = Log::SetSink([this](LogLevel, std::string_view line) { lines.emplace_back(line); });
+    previous = Log::SetSink([this](LogLevel, std::string_view line) { captured.emplace_back(line); });
 }
 
 LogCapture::~LogCapture() { Log::SetSink(std::move(previous)); }
@@ -71,7 +71,7 @@ bool LogCapture::Contains(std::string_view fragment) const { return Count(fragme
 
 bool LogCapture::HasLine(std::string_view exact) const
 {
-    for (const auto& l : lines)
+    for (const auto& l : captured)
         if (l == exact)
             return true;
     return false;
@@ -80,7 +80,7 @@ bool LogCapture::HasLine(std::string_view exact) const
 int LogCapture::Count(std::string_view fragment) const
 {
     int n = 0;
-    for (const auto& l : lines)
+    for (const auto& l : captured)
         if (l.find(fragment) != std::string::npos)
             ++n;
     return n;

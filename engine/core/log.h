@@ -36,14 +36,14 @@ public:
     LogCapture(const LogCapture&) = delete;
     LogCapture& operator=(const LogCapture&) = delete;
 
-    const std::vector<std::string>& Lines() const { return lines; }
+    const std::vector<std::string>& lines() const { return captured; }
     bool Contains(std::string_view fragment) const;   // some line contains the fragment
     bool HasLine(std::string_view exact) const;       // some line equals it
     int Count(std::string_view fragment) const;
-    void Clear() { lines.clear(); }
+    void Clear() { captured.clear(); }
 
 private:
-    std::vector<std::string> lines;
+    std::vector<std::string> captured;
     Log::Sink previous;
 };
 

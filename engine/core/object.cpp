@@ -8,14 +8,14 @@ int lastInstanceId = 0;
 
 int Object::NextInstanceId() { return ++lastInstanceId; }
 
-Object::Object() : instanceId(NextInstanceId()), handle(std::make_shared<ObjectHandle>(ObjectHandle{this})) {}
+Object::Object() : instanceId(NextInstanceId()), liveHandle(std::make_shared<ObjectHandle>(ObjectHandle{this})) {}
 
 Object::~Object() { ReleaseHandle(); }
 
 void Object::ReleaseHandle()
 {
-    if (handle)
-        handle->object = nullptr;
+    if (liveHandle)
+        liveHandle->object = nullptr;
 }
 
 } // namespace engine

@@ -33,7 +33,7 @@ public:
     const std::string& name() const { return objectName; }
     virtual void SetName(std::string n) { objectName = std::move(n); }
 
-    const std::shared_ptr<ObjectHandle>& Handle() const { return handle; }
+    const std::shared_ptr<ObjectHandle>& handle() const { return liveHandle; }
     // Cuts every Ref loose. Called when the object is destroyed, before its memory goes.
     void ReleaseHandle();
 
@@ -44,7 +44,7 @@ protected:
 
 private:
     int instanceId;
-    std::shared_ptr<ObjectHandle> handle;
+    std::shared_ptr<ObjectHandle> liveHandle;
 };
 
 } // namespace engine

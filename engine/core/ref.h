@@ -19,7 +19,7 @@ public:
     Ref(T* target) // NOLINT: a raw pointer converts, as assignments in game code expect
     {
         if (target) {
-            handle = static_cast<const Object*>(target)->Handle();
+            handle = static_cast<const Object*>(target)->handle();
             ptr = target;
         }
     }

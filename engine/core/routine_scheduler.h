@@ -43,7 +43,7 @@ public:
     void Stop(RoutineHandle handle);
     void StopAll(Component* owner);
     bool IsRunning(RoutineHandle handle) const;
-    int Count() const;
+    int count() const;
 
     void RunDue(int frame, float delta);   // after the each-frame hooks
     void RunEndOfFrame(int frame);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -11,51 +13,13 @@
 #include "engine/core/async.h"
 #include "engine/core/component.h"
 #include "engine/core/routine_scheduler.h"
+#include "engine/core/scene.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/time.h"
 
 namespace engine {
 
 class Template;
-class World;
-
-enum class LoadSceneMode { Single, Additive };
-
-class Scene {
-public:
-    const std::string& name() const { return sceneName; }
-    int buildIndex() const { return index; }
-    int handle() const { return handleId; }
-    bool isLoaded() const { return loaded; }
-    // Every root object in order, inactive ones included.
-    std::vector<SceneObject*> GetRootGameObjects() const;
-    int rootCount() const { return static_cast<int>(roots.size()); }
-    bool IsPersistent() const { return persistent; }
-
-private:
-    friend class World;
-    friend class SceneObject;
-    friend class Transform;
-
-    std::string sceneName;
-    int index = -1;
-    int handleId = 0;
-    bool loaded = false;
-    bool persistent = false;
-    bool unloading = false;
-    std::vector<std::unique_ptr<SceneObject>> roots;
-};
-
-// A scene load or unload in progress.
-class SceneOperation : public AsyncOperation {
-public:
-    std::string sceneName;
-    Scene* scene = nullptr; // the scene once it exists
-};
-
-// Fills a new scene with its objects. The content layer supplies it; answers false (after logging
-// why) when the scene cannot be made.
-using SceneSource = std::function<bool(World&, Scene&)>;
 
 enum class FramePhase { Start, Input, Draw, End };
 
@@ -76,8 +40,8 @@ public:
     void Step(float dt);
     void RunFrames(int frames);
     void SetFixedDeltaTime(float dt) { fixedDelta = dt; }
-    float FixedDeltaTime() const { return fixedDelta; }
-    bool InFrame() const { return inFrame; }
+    float fixedDeltaTime() const { return fixedDelta; }
+    bool isInFrame() const { return inFrame; }
     int AddFrameHook(FramePhase phase, std::function<void()> hook);
     void RemoveFrameHook(int id);
     void SetApplicationPause(bool paused);
@@ -116,8 +80,11 @@ public:
 
     // ---- scenes
     void SetSceneSource(SceneSource source) { sceneSource = std::move(source); }
-    void SetBuildList(std::vector<std::string> scenes) { buildList = std::move(scenes); }
-    const std::vector<std::string>& BuildList() const { return buildList; }
+    // Without a probe every name counts as loadable (scenes built in code, tests).
+    void SetSceneProbe(SceneProbe probe) { sceneProbe = std::move(probe); }
+    bool CanLoadScene(const std::string& name) const { return !sceneProbe || sceneProbe(name); }
+    void SetBuildList(std::vector<std::string> scenes) { buildNames = std::move(scenes); }
+    const std::vector<std::string>& buildList() const { return buildNames; }
     bool IsSceneInBuild(std::string_view name) const;
     int BuildIndexOf(std::string_view name) const;
     // Immediate outside a frame; inside one it happens at the end of the frame.
@@ -135,14 +102,30 @@ public:
     Scene* GetSceneByName(std::string_view name) const;
     int sceneCount() const;
     Scene* GetSceneAt(int index) const;
-    Scene& PersistentScene() { return *persistent; }
+    Scene& persistentScene() { return *persistent; }
     // Loaded scenes in load order, the persistent one last.
-    std::vector<Scene*> Scenes() const;
+    std::vector<Scene*> loadedScenes() const;
     // Forgets assets nothing references any more (hook for the content layer).
     std::shared_ptr<AsyncOperation> UnloadUnusedAssets();
     void SetUnusedAssetsHook(std::function<void()> hook) { unusedAssetsHook = std::move(hook); }
 
-    // ---- internals used by the object model
+    // Whether a routine started by a component still runs.
+    bool IsRoutineRunning(RoutineHandle handle) const { return routines.IsRunning(handle); }
+
+private:
+    friend struct WorldAccess; // the object model's calls in (engine/core/access.h)
+
+    struct Hook {
+        int id;
+        std::function<void()> fn;
+        bool removed = false; // removed while a phase was walked; compacted after the walk
+    };
+    struct PendingLoad {
+        std::string name;
+        LoadSceneMode mode;
+        std::shared_ptr<SceneOperation> op;
+    };
+
     RoutineScheduler& Routines() { return routines; }
     void OnActivated(SceneObject& root); // root went active in the hierarchy
     void OnDeactivated(SceneObject& root);
@@ -163,19 +146,9 @@ public:
     }
     static void LogHookException(Component& c, const char* hook, const char* what);
 
-private:
-    struct Hook {
-        int id;
-        FramePhase phase;
-        std::function<void()> fn;
-    };
-    struct PendingLoad {
-        std::string name;
-        LoadSceneMode mode;
-        std::shared_ptr<SceneOperation> op;
-    };
-
     void RunPhase(FramePhase phase);
+    void RunUpdates(std::uint8_t hook);
+    void CompactHooks();
     void RunCreation(SceneObject& root);
     SceneObject* PlaceLive(std::unique_ptr<SceneObject> tree, SceneObject* parent);
     void RemoveFromUpdates(Component& c);
@@ -196,7 +169,13 @@ private:
     bool walkingUpdates = false;
     int nextHookId = 1;
     int nextSceneHandle = 1;
-    std::vector<Hook> hooks;
+    // One list per phase, in the order added. Walked in place: hooks added during a walk wait in
+    // `addedHooks` and removed ones are only marked until the walk is over, so no hook's function
+    // moves while it runs.
+    std::array<std::vector<Hook>, static_cast<size_t>(FramePhase::End) + 1> hooks;
+    std::vector<std::pair<FramePhase, Hook>> addedHooks;
+    int walkingHooks = 0;
+    bool hooksRemoved = false;
     struct UpdateSlot {
         int id;
         Component* component; // null once disabled or destroyed; the id keeps the list searchable
@@ -204,13 +183,15 @@ private:
     std::vector<UpdateSlot> updates; // sorted by instance id
     std::vector<Component*> pendingUpdateInserts;
     std::vector<Ref<Component>> firstFramePending;
+    std::vector<Ref<Component>> firstFrameRunning; // kept for its capacity
     std::vector<Ref<SceneObject>> destroyQueue;
     std::vector<Ref<Component>> componentDestroyQueue;
     std::vector<std::unique_ptr<Scene>> scenes; // loaded scenes in load order
     std::unique_ptr<Scene> persistent;
     Scene* activeScene = nullptr;
-    std::vector<std::string> buildList;
+    std::vector<std::string> buildNames;
     SceneSource sceneSource;
+    SceneProbe sceneProbe;
     std::vector<PendingLoad> pendingLoads;   // async loads, done next frame
     std::vector<PendingLoad> deferredLoads;  // sync loads asked for inside a frame
     std::vector<std::shared_ptr<SceneOperation>> pendingUnloads;

@@ -1,11 +1,12 @@
 #include "engine/desktop/sdl_color.h"
-#include "engine/math/mathf.h"
 #include "engine/desktop/desktop_painter.h"
 
 #include <SDL.h>
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <utility>
 
 #include "engine/core/scene_object.h"
 #include "engine/core/world.h"
@@ -21,6 +22,9 @@ namespace engine {
 
 DesktopPainter::DesktopPainter(SDL_Renderer* r, int w, int h) : renderer(r), width(w), height(h), pictures(r), ui(r, pictures, w, h)
 {
+    SDL_RendererInfo info;
+    software = SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) &&
+               (info.flags & SDL_RENDERER_TARGETTEXTURE);
 }
 
 DesktopPainter::~DesktopPainter() = default;
@@ -61,10 +65,12 @@ void DesktopPainter::Paint(const World& world)
     if (cam) {
         order.Collect(world);
         for (const DrawOrder::Entry& e : order.entries()) {
-            switch (e.kind) {
-            case DrawOrder::Kind::Sprite:
+            if (e.kind == DrawOrder::Kind::Sprite) {
                 DrawSprite(static_cast<const SpriteRenderer&>(*e.component), *cam);
-                break;
+                continue;
+            }
+            Flush();
+            switch (e.kind) {
             case DrawOrder::Kind::Mesh:
                 DrawMesh(static_cast<const MeshRenderer&>(*e.component), *cam);
                 break;
@@ -74,8 +80,11 @@ void DesktopPainter::Paint(const World& world)
             case DrawOrder::Kind::Particles:
                 DrawParticles(static_cast<const ParticleSystem&>(*e.component), *cam);
                 break;
+            case DrawOrder::Kind::Sprite:
+                break;
             }
         }
+        Flush();
         SDL_RenderSetClipRect(renderer, nullptr);
     }
     ui.Paint();
@@ -84,10 +93,21 @@ void DesktopPainter::Paint(const World& world)
 
 void DesktopPainter::DrawSprite(const SpriteRenderer& r, const Camera& cam)
 {
+    Quad q;
     if (r.maskInteraction == SpriteMaskInteraction::None) {
-        DrawSpriteShape(r, cam);
+        if (MakeQuad(r, cam, q))
+            Put(q);
         return;
     }
+    // Clipped sprites go alone, each under its clip rectangle.
+    Flush();
+    if (!MakeQuad(r, cam, q))
+        return;
+    auto drawClipped = [&](const SDL_Rect& clip) {
+        SDL_RenderSetClipRect(renderer, &clip);
+        Put(q);
+        Flush();
+    };
     // Masks clip by their bounds' rectangle, not their pictures' alpha.
     bool inside = r.maskInteraction == SpriteMaskInteraction::VisibleInsideMask;
     for (SpriteMask* mask : order.masks()) {
@@ -96,10 +116,8 @@ void DesktopPainter::DrawSprite(const SpriteRenderer& r, const Camera& cam)
         SDL_Rect box = TargetBox(cam, mask->bounds());
         if (inside) {
             // NOTE: once per mask: where two masks overlap, a translucent sprite shows twice.
-            if (box.w > 0 && box.h > 0) {
-                SDL_RenderSetClipRect(renderer, &box);
-                DrawSpriteShape(r, cam);
-            }
+            if (box.w > 0 && box.h > 0)
+                drawClipped(box);
             continue;
         }
         // Outside one mask: the four bands around it. Only the first mask that applies counts.
@@ -108,21 +126,24 @@ void DesktopPainter::DrawSprite(const SpriteRenderer& r, const Camera& cam)
                                    {0, box.y, box.x, box.h},
                                    {box.x + box.w, box.y, width - box.x - box.w, box.h}};
         for (const SDL_Rect& band : bands)
-            if (band.w > 0 && band.h > 0) {
-                SDL_RenderSetClipRect(renderer, &band);
-                DrawSpriteShape(r, cam);
-            }
+            if (band.w > 0 && band.h > 0)
+                drawClipped(band);
         SDL_RenderSetClipRect(renderer, nullptr);
         return;
     }
     SDL_RenderSetClipRect(renderer, nullptr);
-    if (!inside)
-        DrawSpriteShape(r, cam); // no mask applies: nothing hides it
+    if (!inside) {
+        Put(q); // no mask applies: nothing hides it
+        Flush();
+    }
 }
 
-void DesktopPainter::DrawSpriteShape(const SpriteRenderer& r, const Camera& cam)
+bool DesktopPainter::MakeQuad(const SpriteRenderer& r, const Camera& cam, Quad& q)
 {
     const Sprite& s = *r.sprite;
+    const SDL_Color tint = ToSdl(Multiply(r.color, s.color()));
+    if (tint.a == 0)
+        return false;
     const Transform& t = r.transform();
     Bounds local = s.bounds();
     // A flip mirrors about the pivot: the rectangle's centre moves to the other side of it.
@@ -131,56 +152,176 @@ void DesktopPainter::DrawSpriteShape(const SpriteRenderer& r, const Camera& cam)
     auto project = [&](float x, float y) { return Project(cam, t.TransformPoint({x, y, 0})); };
     const SDL_FPoint corners[4] = {project(centre.x - e.x, centre.y - e.y), project(centre.x + e.x, centre.y - e.y),
                                    project(centre.x - e.x, centre.y + e.y), project(centre.x + e.x, centre.y + e.y)};
-    const SDL_Color tint = ToSdl(Multiply(r.color, s.color()));
-    if (tint.a == 0)
-        return;
+    float x0 = corners[0].x, x1 = x0, y0 = corners[0].y, y1 = y0;
+    for (const SDL_FPoint& c : corners) {
+        x0 = std::min(x0, c.x);
+        x1 = std::max(x1, c.x);
+        y0 = std::min(y0, c.y);
+        y1 = std::max(y1, c.y);
+    }
+    // NaN corners (a degenerate camera or transform) fail these too.
+    if (!(x1 > 0 && y1 > 0 && x0 < static_cast<float>(width) && y0 < static_cast<float>(height)))
+        return false;
 
-    if (!s.hasImage()) {
-        SDL_Vertex v[4];
-        for (int i = 0; i < 4; ++i)
-            v[i] = {corners[i], tint, {0, 0}};
-        // Bottom-left, bottom-right, top-left, top-right: two triangles sharing the diagonal, so a
-        // turned or skewed rectangle is filled exactly.
-        static const int QUAD[6] = {0, 1, 2, 1, 3, 2};
-        SDL_RenderGeometry(renderer, nullptr, v, 4, QUAD, 6);
+    // Texture coordinates of the bottom left and top right of the picture, in SDL's terms (0 at the
+    // top). Sprite rects count rows from the bottom of the image, in whole pixels.
+    float u0 = 0, u1 = 0, vBottom = 0, vTop = 0;
+    q.texture = nullptr;
+    if (s.hasImage()) {
+        q.texture = pictures.Of(s);
+        if (!q.texture)
+            return false;
+        int tw = 0, th = 0;
+        SDL_QueryTexture(q.texture, nullptr, nullptr, &tw, &th);
+        if (tw <= 0 || th <= 0)
+            return false;
+        Rect pr = s.rect();
+        float left = std::round(pr.x), bottom = std::round(pr.y);
+        float right = left + std::round(pr.width), top = bottom + std::round(pr.height);
+        u0 = left / static_cast<float>(tw);
+        u1 = right / static_cast<float>(tw);
+        vBottom = 1 - bottom / static_cast<float>(th);
+        vTop = 1 - top / static_cast<float>(th);
+        if (r.flipX)
+            std::swap(u0, u1);
+        if (r.flipY)
+            std::swap(vBottom, vTop);
+    }
+    q.v[0] = {corners[0], tint, {u0, vBottom}};
+    q.v[1] = {corners[1], tint, {u1, vBottom}};
+    q.v[2] = {corners[2], tint, {u0, vTop}};
+    q.v[3] = {corners[3], tint, {u1, vTop}};
+    return true;
+}
+
+namespace {
+
+// The whole pixels an upright quad covers: those whose centres lie inside, as the rasteriser fills
+// them. False when the quad is turned or skewed, even slightly: upright means every corner is a
+// corner of the box around them.
+bool UprightBox(const SDL_Vertex (&v)[4], SDL_Rect& box)
+{
+    float x0 = std::min(v[0].position.x, v[3].position.x), x1 = std::max(v[0].position.x, v[3].position.x);
+    float y0 = std::min(v[0].position.y, v[3].position.y), y1 = std::max(v[0].position.y, v[3].position.y);
+    for (const SDL_Vertex& c : v)
+        if ((c.position.x != x0 && c.position.x != x1) || (c.position.y != y0 && c.position.y != y1))
+            return false;
+    int left = static_cast<int>(std::lround(x0)), top = static_cast<int>(std::lround(y0));
+    box = {left, top, static_cast<int>(std::lround(x1)) - left, static_cast<int>(std::lround(y1)) - top};
+    return true;
+}
+
+} // namespace
+
+bool DesktopPainter::LookOf(const Quad& q, const SDL_Rect& box, DesktopTextures::Look& look) const
+{
+    // The picture's left edge must stand upright on the target (not an exact quarter turn).
+    if (q.v[0].position.x != q.v[2].position.x)
+        return false;
+    int tw = 0, th = 0;
+    SDL_QueryTexture(q.texture, nullptr, nullptr, &tw, &th);
+    // Texture coordinates at the target's left and right, top and bottom edges.
+    bool leftFirst = q.v[0].position.x < q.v[1].position.x, topFirst = q.v[2].position.y < q.v[0].position.y;
+    float uLeft = q.v[leftFirst ? 0 : 1].tex_coord.x, uRight = q.v[leftFirst ? 1 : 0].tex_coord.x;
+    float vTop = q.v[topFirst ? 2 : 0].tex_coord.y, vBottom = q.v[topFirst ? 0 : 2].tex_coord.y;
+    look.source = q.texture;
+    look.rect = {static_cast<int>(std::lround(std::min(uLeft, uRight) * static_cast<float>(tw))),
+                 static_cast<int>(std::lround(std::min(vTop, vBottom) * static_cast<float>(th))),
+                 static_cast<int>(std::lround(std::fabs(uRight - uLeft) * static_cast<float>(tw))),
+                 static_cast<int>(std::lround(std::fabs(vBottom - vTop) * static_cast<float>(th)))};
+    look.w = box.w;
+    look.h = box.h;
+    look.tint = q.v[0].color;
+    look.flipX = uLeft > uRight;
+    look.flipY = vTop > vBottom;
+    return look.rect.w > 0 && look.rect.h > 0;
+}
+
+void DesktopPainter::Put(const Quad& q)
+{
+    const SDL_Color tint = q.v[0].color;
+    SDL_Rect box;
+    const bool upright = UprightBox(q.v, box);
+    if (upright && (box.w <= 0 || box.h <= 0))
+        return; // no pixel centre inside
+    if (!q.texture && upright) {
+        Flush();
+        if (tint.a == 255)
+            SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(renderer, tint.r, tint.g, tint.b, tint.a);
+        SDL_RenderFillRect(renderer, &box);
+        SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
         return;
     }
-    SDL_Texture* tex = pictures.Of(s);
-    if (!tex)
+    DesktopTextures::Look look;
+    if (q.texture && upright && software && LookOf(q, box, look)) {
+        SDL_Texture* baked = pictures.Baked(look);
+        if (!baked) {
+            // As a rectangle copy of exactly the box's pixels. (SDL's software renderer turns an
+            // upright textured pair of triangles into a copy too, but a scaled one a row and a
+            // column off.)
+            Flush();
+            SDL_SetTextureColorMod(q.texture, tint.r, tint.g, tint.b);
+            SDL_SetTextureAlphaMod(q.texture, tint.a);
+            int flip = (look.flipX ? SDL_FLIP_HORIZONTAL : 0) | (look.flipY ? SDL_FLIP_VERTICAL : 0);
+            SDL_RenderCopyEx(renderer, q.texture, &look.rect, &box, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
+            SDL_SetTextureColorMod(q.texture, 255, 255, 255);
+            SDL_SetTextureAlphaMod(q.texture, 255);
+            return;
+        }
+        // The copy is already at its size and tint, and the right way round: drawn 1:1.
+        const SDL_Color white{255, 255, 255, 255};
+        const float l = static_cast<float>(box.x), t = static_cast<float>(box.y);
+        const float r = static_cast<float>(box.x + box.w), b = static_cast<float>(box.y + box.h);
+        Quad copy;
+        copy.texture = baked;
+        copy.v[0] = {{l, b}, white, {0, 1}};
+        copy.v[1] = {{r, b}, white, {1, 1}};
+        copy.v[2] = {{l, t}, white, {0, 0}};
+        copy.v[3] = {{r, t}, white, {1, 0}};
+        Append(copy, SDL_BLENDMODE_BLEND);
         return;
-    int tw = 0, th = 0;
-    SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
-    // Sprite rects count rows from the bottom of the image, SDL from the top.
-    Rect pr = s.rect();
-    SDL_Rect src{static_cast<int>(std::lround(pr.x)), static_cast<int>(std::lround(th - pr.y - pr.height)),
-                 static_cast<int>(std::lround(pr.width)), static_cast<int>(std::lround(pr.height))};
+    }
+    // An opaque plain colour overwrites what is under it: no blending needed.
+    Append(q, q.texture || tint.a < 255 ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+}
 
-    // The transform may turn, scale and mirror; RenderCopyEx takes a size, an angle and flips.
-    // u and w are where the sprite's local x and y axes land on the target.
-    float ux = corners[1].x - corners[0].x, uy = corners[1].y - corners[0].y;
-    float wx = corners[2].x - corners[0].x, wy = corners[2].y - corners[0].y;
-    float w = std::sqrt(ux * ux + uy * uy), h = std::sqrt(wx * wx + wy * wy);
-    if (w < 0.01f || h < 0.01f)
+void DesktopPainter::Append(const Quad& q, SDL_BlendMode blend)
+{
+    if (!batchIndices.empty() && (q.texture != batchTexture || blend != batchBlend))
+        Flush();
+    batchTexture = q.texture;
+    batchBlend = blend;
+    int base = static_cast<int>(batchVertices.size());
+    batchVertices.insert(batchVertices.end(), std::begin(q.v), std::end(q.v));
+    // Bottom-left, bottom-right, top-left, top-right: two triangles sharing the diagonal, so a
+    // turned or skewed rectangle is filled exactly. SDL's software renderer draws an upright pair
+    // in this order as one rectangle copy.
+    for (int k : {0, 1, 2, 1, 3, 2})
+        batchIndices.push_back(base + k);
+}
+
+void DesktopPainter::Flush()
+{
+    if (batchIndices.empty())
         return;
-    float angle = std::atan2(uy, ux);
-    // The picture's up after turning it by `angle` is (sin, -cos) on a y-down target; local y
-    // pointing the other way means the transform mirrors it (a negative scale).
-    bool mirrored = wx * std::sin(angle) - wy * std::cos(angle) < 0;
-    int flip = SDL_FLIP_NONE;
-    if (r.flipX)
-        flip ^= SDL_FLIP_HORIZONTAL;
-    if (r.flipY != mirrored)
-        flip ^= SDL_FLIP_VERTICAL;
-    SDL_FPoint mid = project(centre.x, centre.y);
-    SDL_FRect dst{mid.x - w / 2, mid.y - h / 2, w, h};
-    SDL_SetTextureColorMod(tex, tint.r, tint.g, tint.b);
-    SDL_SetTextureAlphaMod(tex, tint.a);
-    SDL_RenderCopyExF(renderer, tex, &src, &dst, angle * Mathf::Rad2Deg, nullptr, static_cast<SDL_RendererFlip>(flip));
+    if (batchTexture) {
+        // The tint is in the vertices; the UI tints shared textures by their modulation.
+        SDL_SetTextureColorMod(batchTexture, 255, 255, 255);
+        SDL_SetTextureAlphaMod(batchTexture, 255);
+    } else {
+        SDL_SetRenderDrawBlendMode(renderer, batchBlend);
+    }
+    SDL_RenderGeometry(renderer, batchTexture, batchVertices.data(), static_cast<int>(batchVertices.size()),
+                       batchIndices.data(), static_cast<int>(batchIndices.size()));
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+    batchVertices.clear();
+    batchIndices.clear();
 }
 
 void DesktopPainter::DrawMesh(const MeshRenderer& r, const Camera& cam)
 {
-    const Mesh& mesh = *r.gameObject().GetComponent<MeshFilter>()->sharedMesh;
+    const Mesh& mesh = *r.object()->GetComponent<MeshFilter>()->sharedMesh;
     const Material* mat = r.sharedMaterial.get();
     const Transform& t = r.transform();
     const auto& verts = mesh.vertices();

@@ -11,9 +11,14 @@
 namespace engine {
 
 namespace {
-// A run unseen for this many frames gives its texture back.
-constexpr int KEEP_FRAMES = 60;
 constexpr int MAX_PIXELS = 512;
+// Pooled textures are made in these steps, so that runs of about the same size share them.
+constexpr int WIDTH_STEP = 64;
+constexpr int HEIGHT_STEP = 16;
+// More spare textures than this are freed.
+constexpr std::size_t MAX_SPARES = 16;
+
+int RoundUp(int v, int step) { return (v + step - 1) / step * step; }
 } // namespace
 
 DesktopText::~DesktopText()
@@ -21,6 +26,8 @@ DesktopText::~DesktopText()
     for (auto& [k, r] : rendered)
         if (r.texture)
             SDL_DestroyTexture(r.texture);
+    for (const Spare& s : spares)
+        SDL_DestroyTexture(s.texture);
     for (auto& [k, f] : fonts)
         if (f)
             TTF_CloseFont(f);
@@ -56,7 +63,8 @@ TTF_Font* DesktopText::Font(int pixels, bool bold)
 
 const DesktopText::Rendered* DesktopText::Run(const std::string& text, int pixels, bool bold)
 {
-    key.assign(bold ? "b" : "r");
+    key.clear();
+    key += bold ? 'b' : 'r';
     key += std::to_string(pixels);
     key += '|';
     key += text;
@@ -65,18 +73,60 @@ const DesktopText::Rendered* DesktopText::Run(const std::string& text, int pixel
         Rendered r;
         if (TTF_Font* f = Font(pixels, bold)) {
             if (SDL_Surface* s = TTF_RenderUTF8_Blended(f, text.c_str(), SDL_Color{255, 255, 255, 255})) {
-                r.texture = SDL_CreateTextureFromSurface(renderer, s);
-                r.width = s->w;
-                r.height = s->h;
+                // Blended text comes as ARGB8888, the pooled textures' own format.
+                SDL_Surface* argb = s->format->format == SDL_PIXELFORMAT_ARGB8888
+                                        ? s
+                                        : SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+                if (argb && (r.texture = Take(argb->w, argb->h))) {
+                    SDL_Rect area{0, 0, argb->w, argb->h};
+                    SDL_UpdateTexture(r.texture, &area, argb->pixels, argb->pitch);
+                    r.width = argb->w;
+                    r.height = argb->h;
+                }
+                if (argb && argb != s)
+                    SDL_FreeSurface(argb);
                 SDL_FreeSurface(s);
-                if (r.texture)
-                    SDL_SetTextureBlendMode(r.texture, SDL_BLENDMODE_BLEND);
             }
         }
         it = rendered.emplace(key, r).first;
     }
     it->second.lastUsed = frame;
     return &it->second;
+}
+
+SDL_Texture* DesktopText::Take(int w, int h)
+{
+    // The smallest spare that holds it.
+    auto best = spares.end();
+    for (auto s = spares.begin(); s != spares.end(); ++s)
+        if (s->width >= w && s->height >= h &&
+            (best == spares.end() || s->width * s->height < best->width * best->height))
+            best = s;
+    if (best != spares.end()) {
+        SDL_Texture* t = best->texture;
+        spares.erase(best);
+        return t;
+    }
+    SDL_Texture* t = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
+                                       RoundUp(w, WIDTH_STEP), RoundUp(h, HEIGHT_STEP));
+    if (t) {
+        ++made;
+        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    }
+    return t;
+}
+
+void DesktopText::Give(SDL_Texture* t)
+{
+    if (!t)
+        return;
+    int w = 0, h = 0;
+    SDL_QueryTexture(t, nullptr, nullptr, &w, &h);
+    if (spares.size() >= MAX_SPARES) {
+        SDL_DestroyTexture(t);
+        return;
+    }
+    spares.push_back({t, w, h});
 }
 
 void DesktopText::Draw(const std::vector<TextRun>& runs, SDL_FRect box, Vector2 anchor, float lineSpacing,
@@ -134,9 +184,12 @@ void DesktopText::Draw(const std::vector<TextRun>& runs, SDL_FRect box, Vector2 
             auto byte = [](float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.f, 1.f) * 255)); };
             SDL_SetTextureColorMod(out->texture, byte(c.r), byte(c.g), byte(c.b));
             SDL_SetTextureAlphaMod(out->texture, byte(c.a));
-            SDL_FRect dst{x, y + l.ascent - static_cast<float>(TTF_FontAscent(f)), static_cast<float>(out->width),
-                          static_cast<float>(out->height)};
-            SDL_RenderCopyF(renderer, out->texture, nullptr, &dst);
+            // Whole pixels, 1:1: the texture may be larger than the run, and a filtered edge would
+            // show what lies beyond it.
+            SDL_Rect src{0, 0, out->width, out->height};
+            const float top = y + l.ascent - static_cast<float>(TTF_FontAscent(f));
+            SDL_Rect dst{static_cast<int>(std::lround(x)), static_cast<int>(std::lround(top)), out->width, out->height};
+            SDL_RenderCopy(renderer, out->texture, &src, &dst);
             x += static_cast<float>(out->width);
         }
         y += l.height;
@@ -145,18 +198,15 @@ void DesktopText::Draw(const std::vector<TextRun>& runs, SDL_FRect box, Vector2 
 
 void DesktopText::EndFrame()
 {
-    ++frame;
-    if (frame % KEEP_FRAMES != 0)
-        return;
     for (auto it = rendered.begin(); it != rendered.end();) {
-        if (frame - it->second.lastUsed > KEEP_FRAMES) {
-            if (it->second.texture)
-                SDL_DestroyTexture(it->second.texture);
+        if (it->second.lastUsed < frame) {
+            Give(it->second.texture);
             it = rendered.erase(it);
         } else {
             ++it;
         }
     }
+    ++frame;
 }
 
 } // namespace engine

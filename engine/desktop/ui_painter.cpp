@@ -32,9 +32,11 @@ void UiPainter::FillRect(const Rect& screen, SDL_Color c)
     if (c.a == 0)
         return;
     SDL_FRect r = ToTarget(screen);
-    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+    // Opaque: written without blending, which SDL's software renderer does as a row fill.
+    SDL_SetRenderDrawBlendMode(renderer, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(renderer, c.r, c.g, c.b, c.a);
     SDL_RenderFillRectF(renderer, &r);
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
 }
 
 void UiPainter::Paint()
@@ -101,7 +103,7 @@ void UiPainter::DrawImage(const Image& image, const UiDrawItem& item)
     int tw = 0, th = 0;
     SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
     const Rect sr = sprite->rect();
-    const Rect uv = image.DrawUv();
+    const Rect uv = image.drawUv();
     // The part of the sprite's rect shown, in texture pixels counted from the bottom.
     float sx = sr.x + uv.x * sr.width, sy = sr.y + uv.y * sr.height;
     float sw = uv.width * sr.width, sh = uv.height * sr.height;

@@ -1,6 +1,7 @@
 #include "engine/headless/dump.h"
 
 #include "engine/core/registry.h"
+#include "engine/core/tree_walk.h"
 #include "engine/core/world.h"
 
 namespace engine {
@@ -11,7 +12,7 @@ JsonNode Components(const SceneObject& o)
 {
     JsonNode list = JsonNode::Array();
     for (const auto& c : o.components()) {
-        if (c->Life().destroyed || dynamic_cast<const Transform*>(c.get()))
+        if (c->isDestroyed() || dynamic_cast<const Transform*>(c.get()))
             continue;
         JsonNode fields = JsonNode::Object();
         if (const ComponentType* type = ComponentRegistry::Of(*c))
@@ -25,38 +26,36 @@ JsonNode Components(const SceneObject& o)
     return list;
 }
 
+// "Root/child/grandchild", by name.
+std::string PathOf(const SceneObject& o)
+{
+    std::string path = o.name();
+    for (const SceneObject* p = o.parent(); p; p = p->parent())
+        path = p->name() + "/" + path;
+    return path;
+}
+
 JsonNode Objects(const Scene& scene)
 {
     JsonNode list = JsonNode::Array();
-    struct Item {
-        const SceneObject* object;
-        std::string path;
-    };
-    std::vector<Item> stack;
-    auto roots = scene.GetRootGameObjects();
-    for (auto it = roots.rbegin(); it != roots.rend(); ++it)
-        stack.push_back({*it, (*it)->name()});
-    while (!stack.empty()) {
-        Item item = std::move(stack.back());
-        stack.pop_back();
-        const SceneObject& o = *item.object;
-        const Transform& t = o.transform();
-        list.Add(JsonNode::Object()
-                     .Set("path", item.path)
-                     .Set("name", o.name())
-                     .Set("tag", o.tag())
-                     .Set("layer", o.layer())
-                     .Set("activeSelf", o.activeSelf())
-                     .Set("activeInHierarchy", o.activeInHierarchy())
-                     .Set("position", FieldTraits<Vector3>::Write(t.position()))
-                     .Set("rotation", FieldTraits<Quaternion>::Write(t.rotation()))
-                     .Set("localScale", FieldTraits<Vector3>::Write(t.localScale()))
-                     .Set("components", Components(o)));
-        const auto& children = o.children();
-        for (auto it = children.rbegin(); it != children.rend(); ++it)
-            if (!(*it)->IsDestroyed())
-                stack.push_back({it->get(), item.path + "/" + (*it)->name()});
-    }
+    for (const SceneObject* root : scene.GetRootGameObjects())
+        WalkTree(*root, [&](const SceneObject& o) {
+            if (o.isDestroyed())
+                return WalkStep::Over;
+            const Transform& t = o.transform();
+            list.Add(JsonNode::Object()
+                         .Set("path", PathOf(o))
+                         .Set("name", o.name())
+                         .Set("tag", o.tag())
+                         .Set("layer", o.layer())
+                         .Set("activeSelf", o.activeSelf())
+                         .Set("activeInHierarchy", o.activeInHierarchy())
+                         .Set("position", FieldTraits<Vector3>::Write(t.position()))
+                         .Set("rotation", FieldTraits<Quaternion>::Write(t.rotation()))
+                         .Set("localScale", FieldTraits<Vector3>::Write(t.localScale()))
+                         .Set("components", Components(o)));
+            return WalkStep::Into;
+        });
     return list;
 }
 
@@ -65,11 +64,11 @@ JsonNode Objects(const Scene& scene)
 JsonNode DumpWorld(const World& world)
 {
     JsonNode scenes = JsonNode::Array();
-    for (const Scene* s : world.Scenes())
+    for (const Scene* s : world.loadedScenes())
         scenes.Add(JsonNode::Object()
                        .Set("name", s->name())
                        .Set("buildIndex", s->buildIndex())
-                       .Set("persistent", s->IsPersistent())
+                       .Set("persistent", s->isPersistent())
                        .Set("objects", Objects(*s)));
     const Scene* active = world.GetActiveScene();
     return JsonNode::Object()

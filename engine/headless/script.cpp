@@ -14,6 +14,7 @@ std::optional<ScriptEventType> TypeNamed(const std::string& name)
     static const std::pair<const char*, ScriptEventType> names[] = {
         {"down", ScriptEventType::Down},   {"drag", ScriptEventType::Drag},   {"up", ScriptEventType::Up},
         {"back", ScriptEventType::Back},   {"pause", ScriptEventType::Pause}, {"resume", ScriptEventType::Resume},
+        {"alert", ScriptEventType::Alert},
     };
     for (const auto& [n, t] : names)
         if (name == n)
@@ -53,7 +54,7 @@ std::optional<std::vector<ScriptEvent>> ParseScript(std::string_view text, const
         e.frame = frame.AsInt();
         JsonNode type = j["type"];
         if (!type.IsString() || !TypeNamed(type.AsString()))
-            return fail(at + "\"type\" must be one of down, drag, up, back, pause, resume");
+            return fail(at + "\"type\" must be one of down, drag, up, back, pause, resume, alert");
         e.type = *TypeNamed(type.AsString());
         for (int i = 0; i < j.Count(); ++i) {
             std::string key(j.KeyAt(i));
@@ -68,6 +69,12 @@ std::optional<std::vector<ScriptEvent>> ParseScript(std::string_view text, const
                 if (!value.IsNumber() || !std::isfinite(value.AsDouble()))
                     return fail(at + "\"" + key + "\" must be a number");
                 (key == "x" ? e.point.x : e.point.y) = value.AsFloat();
+            } else if (key == "button") {
+                if (e.type != ScriptEventType::Alert)
+                    return fail(at + "only an alert event has a \"button\"");
+                if (!value.IsInteger() || value.AsDouble() < 0 || value.AsDouble() > 100)
+                    return fail(at + "\"button\" must be a button index, 0 or more");
+                e.button = value.AsInt();
             } else if (key == "screen") {
                 if (!value.IsBool())
                     return fail(at + "\"screen\" must be true or false");
@@ -78,6 +85,8 @@ std::optional<std::vector<ScriptEvent>> ParseScript(std::string_view text, const
         }
         if (IsPointer(e.type) && (!j.HasKey("x") || !j.HasKey("y")))
             return fail(at + "a pointer event needs \"x\" and \"y\"");
+        if (e.type == ScriptEventType::Alert && !j.HasKey("button"))
+            return fail(at + "an alert event needs \"button\"");
         events.push_back(e);
     }
     std::stable_sort(events.begin(), events.end(), [](const ScriptEvent& a, const ScriptEvent& b) { return a.frame < b.frame; });
@@ -143,6 +152,12 @@ void ScriptPlayer::DeliverUpTo(int frame)
                 sink.pause(e.type == ScriptEventType::Pause);
             else
                 Drop("pause");
+            break;
+        case ScriptEventType::Alert:
+            if (sink.alert)
+                sink.alert(e.button);
+            else
+                Drop("alert");
             break;
         }
     }

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cassert>
 
+#include "engine/core/access.h"
 #include "engine/core/time.h"
 #include "engine/core/world.h"
 #include "engine/input/event_system.h"
@@ -11,7 +12,7 @@ EventSystem* EventSystem::instance = nullptr;
 
 namespace {
 
-bool Usable(Component& c) { return !c.Life().destroyed && c.isActiveAndEnabled(); }
+bool Usable(Component& c) { return !c.isDestroyed() && c.isActiveAndEnabled(); }
 
 // The nearest object, from `from` up, with an active and enabled component implementing H.
 template <class H>
@@ -45,7 +46,7 @@ EventSystem& EventSystem::Install(World& world)
     return *raw;
 }
 
-EventSystem* EventSystem::current() { return instance; }
+EventSystem* EventSystem::Current() { return instance; }
 
 EventSystem::EventSystem(World& w) : world(w)
 {
@@ -67,7 +68,7 @@ void EventSystem::AddRaycaster(PointerRaycaster& raycaster)
         return;
     // After every raycaster of the same or higher priority: equal priorities keep the order added.
     auto at = std::find_if(raycasters.begin(), raycasters.end(),
-                           [&](const PointerRaycaster* r) { return r->Priority() < raycaster.Priority(); });
+                           [&](const PointerRaycaster* r) { return r->priority() < raycaster.priority(); });
     raycasters.insert(at, &raycaster);
 }
 
@@ -157,7 +158,7 @@ void EventSystem::Deliver(SceneObject* target, const char* hook, Fn&& call)
         if (!c || !Usable(*c))
             continue;
         H* handler = dynamic_cast<H*>(c);
-        world.Guard(*c, hook, [&] { call(*handler); });
+        WorldAccess::Guard(world, *c, hook, [&] { call(*handler); });
     }
     list.clear();
     receivers.swap(list);

@@ -36,7 +36,7 @@ public:
     // system lives as long as the world.
     static EventSystem& Install(World& world);
     // The installed system, or null.
-    static EventSystem* current();
+    static EventSystem* Current();
 
     ~EventSystem();
     EventSystem(const EventSystem&) = delete;

@@ -59,7 +59,7 @@ class PointerRaycaster {
 public:
     virtual ~PointerRaycaster() = default;
     // Higher goes first.
-    virtual int Priority() const = 0;
+    virtual int priority() const = 0;
     // The topmost object under the point, or null.
     virtual SceneObject* Raycast(Vector2 screenPosition) = 0;
 };

@@ -11,7 +11,7 @@ class WorldRaycaster : public PointerRaycaster {
 public:
     int eventMask = ~0; // physics layers the pointer can hit
 
-    int Priority() const override { return 0; }
+    int priority() const override { return 0; }
     SceneObject* Raycast(Vector2 screenPosition) override;
 };
 

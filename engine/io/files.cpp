@@ -1,18 +1,17 @@
 #include "engine/io/files.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <random>
 #include <system_error>
 
-#if defined(__unix__) || defined(__APPLE__)
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
-#define PLIMBO_HAS_FSYNC 1
-#endif
 
 #include "engine/core/log.h"
 
@@ -63,13 +62,59 @@ void LogFailure(const char* operation, const std::string& path, const std::strin
     Log::Error(std::string("Files: cannot ") + operation + " " + path + ": " + reason);
 }
 
-long ProcessId()
+std::vector<std::string>& NextTemporaryNames()
 {
-#ifdef PLIMBO_HAS_FSYNC
-    return static_cast<long>(::getpid());
-#else
-    return 0;
-#endif
+    static std::vector<std::string> names;
+    return names;
+}
+
+// 64 bits from the system's random source: a name nobody can plant a link at beforehand.
+std::string RandomPart()
+{
+    if (auto& queued = NextTemporaryNames(); !queued.empty()) {
+        std::string part = std::move(queued.front());
+        queued.erase(queued.begin());
+        return part;
+    }
+    std::random_device source;
+    std::uint64_t bits = (static_cast<std::uint64_t>(source()) << 32) ^ source();
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(bits));
+    return text;
+}
+
+// A new file beside the target, open for writing, or -1 with errno set.
+int CreateTemporary(const fs::path& target, fs::path& temporary)
+{
+    // A name that is taken (a planted link among them) is never opened; a few fresh ones are tried.
+    constexpr int ATTEMPTS = 8;
+    for (int attempt = 0; attempt < ATTEMPTS; ++attempt) {
+        temporary = target;
+        // The process id keeps two running copies (a test run beside the game) apart.
+        temporary += ".tmp-" + std::to_string(::getpid()) + "-" + RandomPart();
+        // 0666 less the umask, as any other file the game makes.
+        int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+bool WriteAll(int fd, const char* bytes, std::size_t size)
+{
+    while (size > 0) {
+        ssize_t n = ::write(fd, bytes, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n == 0)
+            errno = EIO;
+        if (n <= 0)
+            return false;
+        bytes += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
 }
 
 bool WriteAtomically(const std::string& path, const void* bytes, std::size_t size)
@@ -90,39 +135,34 @@ bool WriteAtomically(const std::string& path, const void* bytes, std::size_t siz
             return false;
         }
     }
-    if (fs::is_directory(target, ec)) {
+    // NOTE: the target itself is not followed: a link there is replaced by the new file.
+    if (fs::is_directory(fs::symlink_status(target, ec))) {
         LogFailure("write", path, "it is a folder");
         return false;
     }
 
     // Same folder as the target so that the rename cannot cross file systems.
-    static std::atomic<unsigned> counter{0};
-    fs::path temporary = target;
-    // The process id keeps two running copies (a test run beside the game) apart.
-    temporary += ".tmp-" + std::to_string(ProcessId()) + "-" + std::to_string(counter++);
-
-    std::FILE* file = std::fopen(temporary.string().c_str(), "wb");
-    if (!file) {
+    fs::path temporary;
+    int fd = CreateTemporary(target, temporary);
+    if (fd < 0) {
         LogFailure("write", path, std::strerror(errno));
         return false;
     }
-    bool ok = size == 0 || std::fwrite(bytes, 1, size, file) == size;
-    ok = std::fflush(file) == 0 && ok;
-#ifdef PLIMBO_HAS_FSYNC
-    // Without this the rename can reach the disk before the data does, and a power cut leaves
+    bool ok = WriteAll(fd, static_cast<const char*>(bytes), size);
+    // Without the sync the rename can reach the disk before the data does, and a power cut leaves
     // an empty file under the old name.
-    ok = ::fsync(fileno(file)) == 0 && ok;
-#endif
+    ok = ok && ::fsync(fd) == 0;
     std::string reason = ok ? std::string() : std::strerror(errno);
-    ok = std::fclose(file) == 0 && ok;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        reason = std::strerror(errno);
+    }
     if (ok) {
         fs::rename(temporary, target, ec);
         if (ec) {
             ok = false;
             reason = ec.message();
         }
-    } else if (reason.empty()) {
-        reason = std::strerror(errno);
     }
     if (!ok) {
         fs::remove(temporary, ec);
@@ -149,31 +189,46 @@ std::vector<std::string> List(const std::string& dir, bool folders)
 template <class Buffer>
 std::optional<Buffer> ReadWhole(const std::string& path)
 {
-    std::error_code ec;
-    if (!fs::exists(path, ec))
-        return std::nullopt;
-    if (fs::is_directory(path, ec)) {
-        LogFailure("read", path, "it is a folder");
+    // NOTE: non-blocking, or opening a pipe waits for a writer that never comes. The kind is taken
+    // from the open file, so nothing can be swapped in between the look and the read.
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno != ENOENT && errno != ENOTDIR)
+            LogFailure("read", path, std::strerror(errno));
         return std::nullopt;
     }
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) {
+    struct stat info {};
+    std::optional<Buffer> out;
+    if (::fstat(fd, &info) != 0)
         LogFailure("read", path, std::strerror(errno));
-        return std::nullopt;
+    else if (S_ISDIR(info.st_mode))
+        LogFailure("read", path, "it is a folder");
+    else if (!S_ISREG(info.st_mode))
+        LogFailure("read", path, "not a regular file (a pipe, a device or a socket); read as missing");
+    else
+        out.emplace();
+    if (!out) {
+        ::close(fd);
+        return out;
     }
-    Buffer buffer;
+    // The size is a hint only: read to the end, the file may change under us.
+    out->reserve(static_cast<std::size_t>(std::max<off_t>(info.st_size, 0)));
     char chunk[64 * 1024];
-    std::size_t n = 0;
-    // Read to the end rather than trusting the size: the file may change under us.
-    while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0)
-        buffer.insert(buffer.end(), chunk, chunk + n);
-    bool failed = std::ferror(file) != 0;
-    std::fclose(file);
-    if (failed) {
-        LogFailure("read", path, "read error");
-        return std::nullopt;
+    for (;;) {
+        ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            LogFailure("read", path, std::strerror(errno));
+            out.reset();
+            break;
+        }
+        if (n == 0)
+            break;
+        out->insert(out->end(), chunk, chunk + n);
     }
-    return buffer;
+    ::close(fd);
+    return out;
 }
 
 } // namespace
@@ -288,6 +343,38 @@ fs::path Files::NormalPath(const std::string& p)
     if (!out.empty() && !out.has_filename())
         out = out.parent_path();
     return out;
+}
+
+void Files::SetNextTemporaryNames(std::vector<std::string> randomParts)
+{
+    NextTemporaryNames() = std::move(randomParts);
+}
+
+std::optional<std::string> Files::Inside(const std::string& folder, const std::string& name, std::string& why)
+{
+    why.clear();
+    fs::path p(name);
+    if (name.empty())
+        why = "no name";
+    else if (name.find('\0') != std::string::npos)
+        why = "the name holds a NUL character";
+    else if (p.is_absolute() || p.has_root_name() || p.has_root_directory())
+        why = "an absolute path; names are relative to " + folder;
+    else if (std::any_of(p.begin(), p.end(), [](const fs::path& part) { return part == ".."; }))
+        why = "a \"..\" step would leave " + folder;
+    if (!why.empty())
+        return std::nullopt;
+    std::string full = Combine(folder, name);
+    // Checked again once links are resolved: a link inside the folder may point anywhere.
+    fs::path root = Normal(folder.empty() ? "." : folder);
+    fs::path target = Normal(full);
+    if (target == root)
+        why = "names " + folder + " itself, not something in it";
+    else if (!IsWithin(target, root))
+        why = "leads out of " + folder + " through a link";
+    if (!why.empty())
+        return std::nullopt;
+    return full;
 }
 
 bool Files::IsWithin(const fs::path& inner, const fs::path& outer)

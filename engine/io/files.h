@@ -16,7 +16,13 @@ namespace engine {
 //
 // Every write is whole and atomic: the bytes go to a temporary file beside the target, are
 // flushed to disk, then renamed over it. A crash or a failure at any point leaves either the old
-// file or the new one, never a mix. Missing parent folders are created.
+// file or the new one, never a mix. Missing parent folders are created. The temporary is
+// "<target>.tmp-<pid>-<random>", created only where nothing stands yet and never through a link, so
+// a link planted beside the target cannot send the bytes elsewhere; a link at the target itself is
+// replaced by the file, not written through.
+//
+// Reads take regular files only: a pipe, a device or a socket at the name would block or never end,
+// so it is logged and read as missing.
 //
 // The streaming-assets folder is read-only: a write or delete inside it (or of a folder that
 // holds it) is refused with a log line.
@@ -51,6 +57,14 @@ public:
     static std::filesystem::path NormalPath(const std::string& p);
     // Whether `inner` is `outer` or lies below it (both normalised).
     static bool IsWithin(const std::filesystem::path& inner, const std::filesystem::path& outer);
+    // `folder` joined with `name`, a name taken from content or a file, when that names something
+    // inside the folder; otherwise none and `why` says what is wrong with the name (for the caller's
+    // log line). Refused: an empty name, a NUL, an absolute path, a ".." step, the folder itself, and a
+    // name that leaves the folder through a link.
+    static std::optional<std::string> Inside(const std::string& folder, const std::string& name, std::string& why);
+
+    // Tests only: the next temporary names take these in place of their random part, in turn.
+    static void SetNextTemporaryNames(std::vector<std::string> randomParts);
 };
 
 } // namespace engine

@@ -39,6 +39,10 @@ struct ColliderGeometry {
     std::vector<b2AABB> pieceBoxes; // one per world piece, or the circle's
     b2AABB aabb{};
     float worldZ = 0;
+    // One piece that fills its box exactly (an unrotated box, or one turned by a right angle that
+    // came out exact): the box test alone decides overlap and containment. Most of the game's
+    // colliders are of this kind, and the exact shape test costs about five box tests.
+    bool fillsBox = false;
 
     bool shapeDirty = true;
     bool built = false;
@@ -114,9 +118,51 @@ b2AABB BoxOf(const b2Vec2* v, int n)
 
 unsigned LayerBit(int layer) { return layer >= 0 && layer < 32 ? 1u << layer : 0u; }
 
+// True when every corner of the convex polygon is a corner of its box, so that the two are the
+// same rectangle. Exact compares: a turn that leaves a corner a rounding error off keeps the exact
+// tests.
+bool FillsItsBox(const b2PolygonShape& p, const b2AABB& box)
+{
+    if (p.m_count != 4)
+        return false;
+    for (int i = 0; i < 4; ++i) {
+        b2Vec2 v = p.m_vertices[i];
+        if ((v.x != box.lowerBound.x && v.x != box.upperBound.x) || (v.y != box.lowerBound.y && v.y != box.upperBound.y))
+            return false;
+    }
+    return true;
+}
+
+bool BoxContains(const b2AABB& box, b2Vec2 p)
+{
+    return p.x >= box.lowerBound.x && p.y >= box.lowerBound.y && p.x <= box.upperBound.x && p.y <= box.upperBound.y;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- the physics state
+
+// What a query reads of each candidate the tree hands it, copied out of the collider's geometry
+// into one array by proxy id: most candidates are rejected on this alone, with no visit to the
+// collider or its geometry (at 10,000 colliders those visits are cache misses and were half the
+// query). Written when a proxy is made or moved; every query flushes the moves first.
+struct ProxyBox {
+    b2AABB aabb;
+    float z = 0;
+    bool fillsBox = false;
+    Collider2D* collider = nullptr;
+    const SceneObject* object = nullptr; // the collider's, which never changes
+};
+
+// A hit waiting to be ordered by depth, with its key at hand. Equal depths keep creation order.
+struct DepthHit {
+    float z;
+    Collider2D* collider;
+    bool operator<(const DepthHit& o) const
+    {
+        return z != o.z ? z < o.z : collider->GetInstanceID() < o.collider->GetInstanceID();
+    }
+};
 
 // The one broadphase of the process: every enabled collider of a live, active object has a proxy
 // here. Moves are queued, not applied, and every query first brings the queued colliders up to
@@ -129,6 +175,7 @@ public:
         return state;
     }
     static const ColliderGeometry& Geo(const Collider2D& c) { return *c.geometry; }
+    static bool Holds(const Collider2D& c) { return c.proxyId >= 0; }
 
     void Add(Collider2D& c)
     {
@@ -136,6 +183,7 @@ public:
             return;
         c.EnsureGeometry();
         c.proxyId = tree.CreateProxy(c.geometry->aabb, &c);
+        Publish(c);
         ++count;
     }
 
@@ -150,7 +198,17 @@ public:
             return;
         tree.DestroyProxy(c.proxyId);
         c.proxyId = -1;
-        --count;
+        if (--count == 0)
+            Restart();
+    }
+
+    // With no proxy left (a scene change) the tree starts afresh: the nodes of the next scene's
+    // colliders then lie together in the order they come, not scattered over the free list of the
+    // last one, and at 10,000 colliders that is a tenth of every query.
+    void Restart()
+    {
+        tree.~b2DynamicTree();
+        new (&tree) b2DynamicTree();
     }
 
     void MarkDirty(Collider2D& c)
@@ -170,23 +228,47 @@ public:
             c->EnsureGeometry();
             // The tree keeps a fattened box and only re-inserts when the new one leaves it.
             tree.MoveProxy(c->proxyId, c->geometry->aabb, b2Vec2(0, 0));
+            Publish(*c);
         }
         dirty.clear();
     }
 
+    void Publish(Collider2D& c)
+    {
+        size_t id = static_cast<size_t>(c.proxyId);
+        if (id >= boxes.size())
+            boxes.resize(std::max<size_t>(id + 1, boxes.size() * 2));
+        const ColliderGeometry& g = *c.geometry;
+        boxes[id] = {g.aabb, g.worldZ, g.fillsBox, &c, c.object()};
+    }
+
     Collider2D* At(int proxyId) const { return static_cast<Collider2D*>(tree.GetUserData(proxyId)); }
+    const ProxyBox& BoxAt(int proxyId) const { return boxes[static_cast<size_t>(proxyId)]; }
 
     b2DynamicTree tree;
     std::vector<Collider2D*> dirty;
     int count = 0;
+    std::vector<ProxyBox> boxes; // by proxy id; entries of destroyed proxies are never read
     // Scratch for the queries, kept between calls so that a warm query allocates nothing.
-    std::vector<Collider2D*> found;
+    std::vector<DepthHit> found;
     std::vector<RaycastHit2D> hits;
 };
 
 namespace {
 
 const ColliderGeometry& Geo(const Collider2D& c) { return PhysicsState::Geo(c); }
+
+// Reads only what the filter asks about: the collider and its object are a cache miss each.
+bool Passes(const ProxyBox& b, const ContactFilter2D& f)
+{
+    if (f.useDepth && (b.z < f.minDepth || b.z > f.maxDepth))
+        return false;
+    if (f.useLayerMask && (LayerBit(b.object->layer()) & static_cast<unsigned>(f.layerMask)) == 0)
+        return false;
+    if (!f.useTriggers && b.collider->isTrigger())
+        return false;
+    return true;
+}
 
 bool Passes(const Collider2D& c, const ContactFilter2D& f)
 {
@@ -210,11 +292,13 @@ ContactFilter2D MaskFilter(int layerMask)
     return f;
 }
 
+// Edges included, as Box2D's point test counts them.
 bool Contains(const ColliderGeometry& g, b2Vec2 p)
 {
+    if (g.fillsBox)
+        return BoxContains(g.aabb, p);
     for (int i = 0; i < g.ShapeCount(); ++i) {
-        const b2AABB& box = g.pieceBoxes[static_cast<size_t>(i)];
-        if (p.x < box.lowerBound.x || p.y < box.lowerBound.y || p.x > box.upperBound.x || p.y > box.upperBound.y)
+        if (!BoxContains(g.pieceBoxes[static_cast<size_t>(i)], p))
             continue;
         if (g.ShapeAt(i).TestPoint(Identity(), p))
             return true;
@@ -223,9 +307,11 @@ bool Contains(const ColliderGeometry& g, b2Vec2 p)
 }
 
 // Every convex piece against every other: a concave polygon overlaps only where one of its pieces
-// does, so a shape inside its notch is outside it.
+// does, so a shape inside its notch is outside it. Touching counts, as it does for Box2D's test.
 bool ShapesOverlap(const ColliderGeometry& a, const ColliderGeometry& b)
 {
+    if (a.fillsBox && b.fillsBox)
+        return b2TestOverlap(a.aabb, b.aabb);
     for (int i = 0; i < a.ShapeCount(); ++i)
         for (int j = 0; j < b.ShapeCount(); ++j)
             if (b2TestOverlap(a.pieceBoxes[static_cast<size_t>(i)], b.pieceBoxes[static_cast<size_t>(j)]) &&
@@ -291,29 +377,45 @@ bool CastAgainst(const ColliderGeometry& g, b2Vec2 origin, b2Vec2 dir, float max
     return true;
 }
 
-// Fills state.hits with every filtered collider containing the point, in increasing z.
-void CollectPoint(PhysicsState& s, b2Vec2 point, const ContactFilter2D& filter, Vector2 normal)
+// Fills state.found with every filtered collider containing the point, in increasing z.
+void FindPoint(PhysicsState& s, b2Vec2 point, const ContactFilter2D& filter)
 {
     s.Flush();
-    s.hits.clear();
+    s.found.clear();
     struct Query {
         PhysicsState& s;
         b2Vec2 point;
         const ContactFilter2D& filter;
-        Vector2 normal;
+        // The box first: the tree's boxes are fattened and let through more than hit, and the
+        // filter and the exact shape each cost a visit elsewhere in memory.
         bool QueryCallback(int32 id)
         {
-            Collider2D* c = s.At(id);
-            if (Passes(*c, filter) && Contains(Geo(*c), point))
-                s.hits.push_back({c, FromB2(point), normal, 0});
+            const ProxyBox& b = s.BoxAt(id);
+            if (BoxContains(b.aabb, point))
+                Consider(b);
             return true;
         }
-    } query{s, point, filter, normal};
+        // Out of line: small enough a callback, the compiler keeps the tree walk's own stack
+        // inline, which is about a tenth of the query.
+        [[gnu::noinline]] void Consider(const ProxyBox& b)
+        {
+            if (Passes(b, filter) && (b.fillsBox || Contains(Geo(*b.collider), point)))
+                s.found.push_back({b.z, b.collider});
+        }
+    } query{s, point, filter};
     b2AABB box;
     box.lowerBound = box.upperBound = point;
     s.tree.Query(&query, box);
-    std::sort(s.hits.begin(), s.hits.end(),
-              [](const RaycastHit2D& a, const RaycastHit2D& b) { return ByDepth(a.collider, b.collider); });
+    std::sort(s.found.begin(), s.found.end());
+}
+
+// FindPoint's hits as RaycastHit2D, in state.hits.
+void CollectPoint(PhysicsState& s, b2Vec2 point, const ContactFilter2D& filter, Vector2 normal)
+{
+    FindPoint(s, point, filter);
+    s.hits.clear();
+    for (const DepthHit& h : s.found)
+        s.hits.push_back({h.collider, FromB2(point), normal, 0});
 }
 
 // Fills state.hits with every filtered collider the ray meets, nearest first.
@@ -498,6 +600,7 @@ void Collider2D::EnsureGeometry() const
             }
         }
     }
+    g.fillsBox = !g.isCircle && g.worldPieces.size() == 1 && FillsItsBox(g.worldPieces[0], g.pieceBoxes[0]);
     g.worldZ = pos.z;
     g.stamp = stamp;
     g.built = true;
@@ -537,13 +640,6 @@ void BoxCollider2D::CopyShapeFrom(const Collider2D& other)
     Collider2D::CopyShapeFrom(other);
 }
 
-void BoxCollider2D::Describe(Fields<BoxCollider2D>& f)
-{
-    f.Field("offset", &BoxCollider2D::offsetValue)
-        .Field("isTrigger", &BoxCollider2D::trigger)
-        .Field("size", &BoxCollider2D::sizeValue);
-}
-
 void BoxCollider2D::BuildLocalShape(ColliderGeometry& g) const
 {
     // A negative size is taken as its magnitude; the box has no inside-out.
@@ -570,13 +666,6 @@ void PolygonCollider2D::CopyShapeFrom(const Collider2D& other)
         warned = false;
     }
     Collider2D::CopyShapeFrom(other);
-}
-
-void PolygonCollider2D::Describe(Fields<PolygonCollider2D>& f)
-{
-    f.Field("offset", &PolygonCollider2D::offsetValue)
-        .Field("isTrigger", &PolygonCollider2D::trigger)
-        .Field("points", &PolygonCollider2D::pointList);
 }
 
 void PolygonCollider2D::BuildLocalShape(ColliderGeometry& g) const
@@ -615,13 +704,6 @@ void CircleCollider2D::CopyShapeFrom(const Collider2D& other)
     Collider2D::CopyShapeFrom(other);
 }
 
-void CircleCollider2D::Describe(Fields<CircleCollider2D>& f)
-{
-    f.Field("offset", &CircleCollider2D::offsetValue)
-        .Field("isTrigger", &CircleCollider2D::trigger)
-        .Field("radius", &CircleCollider2D::radiusValue);
-}
-
 void CircleCollider2D::BuildLocalShape(ColliderGeometry& g) const
 {
     g.isCircle = true;
@@ -635,7 +717,7 @@ int Physics2D::OverlapCollider(const Collider2D& collider, const ContactFilter2D
 {
     PhysicsState& s = PhysicsState::Get();
     s.Flush();
-    if (collider.proxyId < 0)
+    if (!PhysicsState::Holds(collider))
         return 0;
     const ColliderGeometry& self = Geo(collider);
     s.found.clear();
@@ -644,21 +726,28 @@ int Physics2D::OverlapCollider(const Collider2D& collider, const ContactFilter2D
         const Collider2D& self;
         const ColliderGeometry& geo;
         const ContactFilter2D& filter;
+        b2AABB box; // a copy the compiler may keep in registers
+        // The tree's boxes are fattened; the exact box weeds out most of what they let through.
         bool QueryCallback(int32 id)
         {
-            Collider2D* c = s.At(id);
-            if (c == &self)
-                return true;
-            const ColliderGeometry& other = Geo(*c);
-            // The tree's boxes are fattened; the exact box weeds out most of what they let through.
-            if (b2TestOverlap(other.aabb, geo.aabb) && Passes(*c, filter) && ShapesOverlap(geo, other))
-                s.found.push_back(c);
+            const ProxyBox& b = s.BoxAt(id);
+            if (b.collider != &self && b2TestOverlap(b.aabb, box))
+                Consider(b);
             return true;
         }
-    } query{s, collider, self, filter};
+        // Out of line, as FindPoint's.
+        [[gnu::noinline]] void Consider(const ProxyBox& b)
+        {
+            if (Passes(b, filter) && ((b.fillsBox && geo.fillsBox) || ShapesOverlap(geo, Geo(*b.collider))))
+                s.found.push_back({b.z, b.collider});
+        }
+    } query{s, collider, self, filter, self.aabb};
     s.tree.Query(&query, self.aabb);
-    std::sort(s.found.begin(), s.found.end(), ByDepth);
-    return CopyOut(s.found, results);
+    std::sort(s.found.begin(), s.found.end());
+    size_t n = std::min(s.found.size(), results.size());
+    for (size_t i = 0; i < n; ++i)
+        results[i] = s.found[i].collider;
+    return static_cast<int>(n);
 }
 
 std::vector<RaycastHit2D> Physics2D::PointCastAll(Vector2 point, int layerMask)
@@ -671,15 +760,18 @@ std::vector<RaycastHit2D> Physics2D::PointCastAll(Vector2 point, int layerMask)
 int Physics2D::PointCast(Vector2 point, int layerMask, std::span<RaycastHit2D> results)
 {
     PhysicsState& s = PhysicsState::Get();
-    CollectPoint(s, ToB2(point), MaskFilter(layerMask), Vector2{});
-    return CopyOut(s.hits, results);
+    FindPoint(s, ToB2(point), MaskFilter(layerMask));
+    size_t n = std::min(s.found.size(), results.size());
+    for (size_t i = 0; i < n; ++i)
+        results[i] = {s.found[i].collider, point, Vector2{}, 0};
+    return static_cast<int>(n);
 }
 
 Collider2D* Physics2D::OverlapPoint(Vector2 point, int layerMask)
 {
     PhysicsState& s = PhysicsState::Get();
-    CollectPoint(s, ToB2(point), MaskFilter(layerMask), Vector2{});
-    return s.hits.empty() ? nullptr : s.hits.front().collider;
+    FindPoint(s, ToB2(point), MaskFilter(layerMask));
+    return s.found.empty() ? nullptr : s.found.front().collider;
 }
 
 int Physics2D::Raycast(Vector2 origin, Vector2 direction, const ContactFilter2D& filter, std::span<RaycastHit2D> results,

@@ -49,11 +49,6 @@ public:
     void OnCreated() override;
     void OnDestroyed() override;
 
-    // Engine internals: the broadphase proxy (-1 while out of the physics state) and whether the
-    // transform changed since the world shape was last built.
-    int proxyId = -1;
-    bool moved = true;
-
 protected:
     // Marks the local shape for rebuilding; the next query or bounds() sees the change.
     void ShapeChanged();
@@ -64,7 +59,8 @@ protected:
     bool trigger = false;
 
 private:
-    friend class PhysicsState;
+    friend class PhysicsState; // the broadphase's bookkeeping below is its own
+
 
     // Rebuilds what is stale of the cached shape: the local pieces after a shape change, the world
     // pieces after a move. Cheap when nothing changed (one stamp compare).
@@ -72,6 +68,8 @@ private:
     void StopListening();
 
     std::unique_ptr<ColliderGeometry> geometry;
+    int proxyId = -1;       // the broadphase proxy, -1 while out of the physics state
+    bool moved = true;      // the transform changed since the world shape was last built
     int dirtySlot = -1;     // index in the physics state's dirty list, -1 when not queued
     bool listening = false; // registered as the object's transform listener
 };
@@ -82,7 +80,13 @@ public:
     Vector2 size() const { return sizeValue; }
     void SetSize(Vector2 s);
     void CopyShapeFrom(const Collider2D& other) override;
-    static void Describe(Fields<BoxCollider2D>& f);
+    template <class T>
+    static void Describe(Fields<T>& f)
+    {
+        f.Field("offset", &BoxCollider2D::offsetValue)
+            .Field("isTrigger", &BoxCollider2D::trigger)
+            .Field("size", &BoxCollider2D::sizeValue);
+    }
 
 protected:
     void BuildLocalShape(ColliderGeometry& g) const override;
@@ -99,7 +103,13 @@ public:
     const std::vector<Vector2>& points() const { return pointList; }
     void SetPoints(std::vector<Vector2> pts);
     void CopyShapeFrom(const Collider2D& other) override;
-    static void Describe(Fields<PolygonCollider2D>& f);
+    template <class T>
+    static void Describe(Fields<T>& f)
+    {
+        f.Field("offset", &PolygonCollider2D::offsetValue)
+            .Field("isTrigger", &PolygonCollider2D::trigger)
+            .Field("points", &PolygonCollider2D::pointList);
+    }
 
 protected:
     void BuildLocalShape(ColliderGeometry& g) const override;
@@ -117,7 +127,13 @@ public:
     float radius() const { return radiusValue; }
     void SetRadius(float r);
     void CopyShapeFrom(const Collider2D& other) override;
-    static void Describe(Fields<CircleCollider2D>& f);
+    template <class T>
+    static void Describe(Fields<T>& f)
+    {
+        f.Field("offset", &CircleCollider2D::offsetValue)
+            .Field("isTrigger", &CircleCollider2D::trigger)
+            .Field("radius", &CircleCollider2D::radiusValue);
+    }
 
 protected:
     void BuildLocalShape(ColliderGeometry& g) const override;

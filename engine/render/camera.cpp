@@ -80,12 +80,4 @@ void Camera::OnEnabled()
 
 void Camera::OnDisabled() { std::erase(Enabled(), this); }
 
-void Camera::Describe(Fields<Camera>& f)
-{
-    f.Field("orthographicSize", &Camera::orthographicSize)
-        .Field("orthographic", &Camera::orthographic)
-        .Field("backgroundColor", &Camera::backgroundColor)
-        .Field("depth", &Camera::depth);
-}
-
 } // namespace engine

@@ -44,7 +44,14 @@ public:
     void OnEnabled() override;
     void OnDisabled() override;
 
-    static void Describe(Fields<Camera>& f);
+    template <class T>
+    static void Describe(Fields<T>& f)
+    {
+        f.Field("orthographicSize", &Camera::orthographicSize)
+            .Field("orthographic", &Camera::orthographic)
+            .Field("backgroundColor", &Camera::backgroundColor)
+            .Field("depth", &Camera::depth);
+    }
 };
 
 } // namespace engine

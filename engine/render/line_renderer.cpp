@@ -50,18 +50,4 @@ Bounds LineRenderer::bounds() const
     return Bounds::FromMinMax(lo, hi);
 }
 
-void LineRenderer::Describe(Fields<LineRenderer>& f)
-{
-    f.Field("positions", &LineRenderer::points)
-        .Field("startWidth", &LineRenderer::startWidth)
-        .Field("endWidth", &LineRenderer::endWidth)
-        .Field("widthMultiplier", &LineRenderer::widthMultiplier)
-        .Field("startColor", &LineRenderer::startColor)
-        .Field("endColor", &LineRenderer::endColor)
-        .Field("useWorldSpace", &LineRenderer::useWorldSpace)
-        .Field("loop", &LineRenderer::loop)
-        .Field("sortingLayerName", &LineRenderer::sortingLayerName)
-        .Field("sortingOrder", &LineRenderer::sortingOrder);
-}
-
 } // namespace engine

@@ -43,7 +43,20 @@ public:
     // position for no points.
     Bounds bounds() const;
 
-    static void Describe(Fields<LineRenderer>& f);
+    template <class T>
+    static void Describe(Fields<T>& f)
+    {
+        f.Field("positions", &LineRenderer::points)
+            .Field("startWidth", &LineRenderer::startWidth)
+            .Field("endWidth", &LineRenderer::endWidth)
+            .Field("widthMultiplier", &LineRenderer::widthMultiplier)
+            .Field("startColor", &LineRenderer::startColor)
+            .Field("endColor", &LineRenderer::endColor)
+            .Field("useWorldSpace", &LineRenderer::useWorldSpace)
+            .Field("loop", &LineRenderer::loop)
+            .Field("sortingLayerName", &LineRenderer::sortingLayerName)
+            .Field("sortingOrder", &LineRenderer::sortingOrder);
+    }
 
 private:
     std::vector<Vector3> points;

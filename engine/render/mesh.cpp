@@ -3,10 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/content/resources.h"
-#include "engine/content/scene_file.h"
 #include "engine/core/log.h"
 #include "engine/core/scene_object.h"
+#include "engine/io/content_file.h"
 
 namespace engine {
 
@@ -171,7 +170,7 @@ std::shared_ptr<Mesh> Mesh::Clone() const
 
 // ---------------------------------------------------------------- material
 
-std::shared_ptr<Material> Material::FromJson(const std::string& text, const std::string& name)
+std::shared_ptr<Material> Material::FromJson(const std::string& text, const std::string& name, const AssetResolver& assets)
 {
     auto j = ParseObject(text, name, "material");
     if (!j)
@@ -179,7 +178,7 @@ std::shared_ptr<Material> Material::FromJson(const std::string& text, const std:
     auto m = std::make_shared<Material>();
     m->SetName(name);
     FieldContext ctx;
-    ctx.resolveAsset = [](const std::string& p, const std::type_info& type) { return Resources::ResolveAsset(p, type); };
+    ctx.resolveAsset = assets;
     ctx.problem = [&](const std::string& what) { Log::Warning(name + ": " + what); };
     auto read = [&](const char* key, auto& member) {
         if (j->HasKey(key) && !FieldTraits<std::decay_t<decltype(member)>>::Read((*j)[key], member, ctx))
@@ -229,8 +228,6 @@ void MeshFilter::SetMesh(std::shared_ptr<Mesh> m)
     ownsMesh = true; // given by the caller for this filter: its own already
 }
 
-void MeshFilter::Describe(Fields<MeshFilter>& f) { f.Field("mesh", &MeshFilter::sharedMesh); }
-
 std::shared_ptr<Material> MeshRenderer::material()
 {
     if (sharedMaterial && !ownsMaterial) {
@@ -249,7 +246,7 @@ void MeshRenderer::SetMaterial(std::shared_ptr<Material> m)
 Bounds MeshRenderer::bounds() const
 {
     const Transform& t = transform();
-    auto* filter = gameObject().GetComponent<MeshFilter>();
+    auto* filter = object()->GetComponent<MeshFilter>();
     if (!filter || !filter->sharedMesh)
         return Bounds(t.position(), Vector3::Zero());
     Vector3 mn = filter->sharedMesh->bounds().min(), mx = filter->sharedMesh->bounds().max();
@@ -265,13 +262,6 @@ Bounds MeshRenderer::bounds() const
         hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
     }
     return Bounds::FromMinMax(lo, hi);
-}
-
-void MeshRenderer::Describe(Fields<MeshRenderer>& f)
-{
-    f.Field("material", &MeshRenderer::sharedMaterial)
-        .Field("sortingLayerName", &MeshRenderer::sortingLayerName)
-        .Field("sortingOrder", &MeshRenderer::sortingOrder);
 }
 
 } // namespace engine

@@ -68,8 +68,9 @@ class Material : public Asset {
 public:
     // The JSON of a ".mat" file: {"mainTexture": {"asset": "path"}, "color": [r, g, b, a] or
     // "#RRGGBB", "mainTextureOffset": [x, y], "mainTextureScale": [x, y]}; every key optional.
-    // Null after one log line when it is not an object.
-    static std::shared_ptr<Material> FromJson(const std::string& text, const std::string& name);
+    // Null after one log line when it is not an object. `assets` finds the texture the file names
+    // (the loader passes Resources' lookup: render sits below the content area).
+    static std::shared_ptr<Material> FromJson(const std::string& text, const std::string& name, const AssetResolver& assets);
 
     std::shared_ptr<Texture2D> mainTexture;
     Color color = Color::White();
@@ -94,7 +95,11 @@ public:
     std::shared_ptr<Mesh> mesh();
     void SetMesh(std::shared_ptr<Mesh> m);
 
-    static void Describe(Fields<MeshFilter>& f);
+    template <class T>
+    static void Describe(Fields<T>& f)
+    {
+        f.Field("mesh", &MeshFilter::sharedMesh);
+    }
 
 private:
     bool ownsMesh = false;
@@ -114,7 +119,13 @@ public:
     // World-space box around the mesh; an empty box at the transform's position without one.
     Bounds bounds() const;
 
-    static void Describe(Fields<MeshRenderer>& f);
+    template <class T>
+    static void Describe(Fields<T>& f)
+    {
+        f.Field("material", &MeshRenderer::sharedMaterial)
+            .Field("sortingLayerName", &MeshRenderer::sortingLayerName)
+            .Field("sortingOrder", &MeshRenderer::sortingOrder);
+    }
 
 private:
     bool ownsMaterial = false;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/access.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/time.h"
 
@@ -31,8 +32,8 @@ void ParticleSystem::Play(bool withChildren)
 
 void ParticleSystem::PlaySelf()
 {
-    // Life().enabledNotified: enabled on an active object; elsewhere no frame would ever run it.
-    if (!Life().enabledNotified)
+    // OnEnabled has run: enabled on an active object; elsewhere no frame would ever run it.
+    if (!ComponentAccess::Life(*this).enabledNotified)
         return;
     if (paused) {
         paused = false;
@@ -181,25 +182,6 @@ void ParticleSystem::OnFrame()
     }
     if (playing && !emitting && live.empty())
         playing = false;
-}
-
-void ParticleSystem::Describe(Fields<ParticleSystem>& f)
-{
-    f.Field("duration", &ParticleSystem::duration)
-        .Field("loop", &ParticleSystem::loop)
-        .Field("startLifetime", &ParticleSystem::startLifetime)
-        .Field("startSpeed", &ParticleSystem::startSpeed)
-        .Field("startSize", &ParticleSystem::startSize)
-        .Field("startColor", &ParticleSystem::startColor)
-        .Field("gravityModifier", &ParticleSystem::gravityModifier)
-        .Field("maxParticles", &ParticleSystem::maxParticles)
-        .Field("playOnAwake", &ParticleSystem::playOnAwake)
-        .Field("simulationSpeed", &ParticleSystem::simulationSpeed)
-        .Field("simulationSpace", &ParticleSystem::simulationSpace)
-        .Field("emissionEnabled", &ParticleSystem::emissionEnabled)
-        .Field("rateOverTime", &ParticleSystem::rateOverTime)
-        .Field("burstCount", &ParticleSystem::burstCount)
-        .Field("randomSeed", &ParticleSystem::randomSeed);
 }
 
 } // namespace engine

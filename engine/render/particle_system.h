@@ -76,7 +76,25 @@ public:
     void OnDisabled() override;
     void OnFrame() override;
 
-    static void Describe(Fields<ParticleSystem>& f);
+    template <class T>
+    static void Describe(Fields<T>& f)
+    {
+        f.Field("duration", &ParticleSystem::duration)
+            .Field("loop", &ParticleSystem::loop)
+            .Field("startLifetime", &ParticleSystem::startLifetime)
+            .Field("startSpeed", &ParticleSystem::startSpeed)
+            .Field("startSize", &ParticleSystem::startSize)
+            .Field("startColor", &ParticleSystem::startColor)
+            .Field("gravityModifier", &ParticleSystem::gravityModifier)
+            .Field("maxParticles", &ParticleSystem::maxParticles)
+            .Field("playOnAwake", &ParticleSystem::playOnAwake)
+            .Field("simulationSpeed", &ParticleSystem::simulationSpeed)
+            .Field("simulationSpace", &ParticleSystem::simulationSpace)
+            .Field("emissionEnabled", &ParticleSystem::emissionEnabled)
+            .Field("rateOverTime", &ParticleSystem::rateOverTime)
+            .Field("burstCount", &ParticleSystem::burstCount)
+            .Field("randomSeed", &ParticleSystem::randomSeed);
+    }
 
 private:
     std::vector<ParticleSystem*> Targets(bool withChildren) const;

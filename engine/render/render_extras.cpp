@@ -1,105 +1,13 @@
 #include "engine/render/render_extras.h"
 
-#include <filesystem>
-
-#include "engine/content/resources.h"
-#include "engine/content/scene_file.h"
-#include "engine/core/log.h"
 #include "engine/core/registry.h"
 #include "engine/render/line_renderer.h"
 #include "engine/render/mesh.h"
 #include "engine/render/particle_system.h"
-#include "engine/render/sprite.h"
 #include "engine/render/sprite_mask.h"
-#include "engine/render/texture2d.h"
 #include "engine/render/video_player.h"
 
 namespace engine {
-
-namespace fs = std::filesystem;
-
-namespace {
-
-std::optional<std::string> Text(const fs::path& file)
-{
-    ContentError e;
-    auto text = ReadContentText(file, &e);
-    if (!text)
-        Log::Warning(e.Text());
-    return text;
-}
-
-// Parsers name what they make by the file, for their log lines; the asset goes by its stem.
-std::shared_ptr<Asset> Named(std::shared_ptr<Asset> asset, const fs::path& file)
-{
-    if (asset)
-        asset->SetName(file.stem().string());
-    return asset;
-}
-
-std::shared_ptr<Sprite> WholeImage(const std::shared_ptr<Texture2D>& texture, const fs::path& image)
-{
-    float w = static_cast<float>(texture->width()), h = static_cast<float>(texture->height());
-    auto sprite = Sprite::Create(texture, {0, 0, w, h});
-    sprite->SetImagePath(image.generic_string());
-    return sprite;
-}
-
-// NOTE: the texture comes through the cache, so every sprite cut from one image shares one
-// texture: a painted pixel shows in all of them, as an atlas on a device behaves.
-std::shared_ptr<Texture2D> ImageBeside(const fs::path& folder, const std::string& name)
-{
-    return std::dynamic_pointer_cast<Texture2D>(Resources::LoadFrom(folder, name, typeid(Texture2D)));
-}
-
-std::shared_ptr<Asset> LoadSpriteFile(const fs::path& file)
-{
-    auto text = Text(file);
-    if (!text)
-        return nullptr;
-    const std::string name = file.generic_string();
-    ContentError error;
-    auto j = ParseContentJson(*text, name, &error);
-    if (!j) {
-        Log::Warning(error.Text());
-        return nullptr;
-    }
-    if (!j->IsObject()) {
-        Log::Warning(name + ": a sprite file holds one JSON object");
-        return nullptr;
-    }
-    FieldContext ctx;
-    auto read = [&](const char* key, auto& member) {
-        if (j->HasKey(key) && !FieldTraits<std::decay_t<decltype(member)>>::Read((*j)[key], member, ctx))
-            Log::Warning(name + ": \"" + key + "\" has the wrong type; default kept");
-    };
-    Vector2 pivot{0.5f, 0.5f};
-    float ppu = 100;
-    read("pivot", pivot);
-    read("pixelsPerUnit", ppu);
-    std::string image;
-    read("image", image);
-    if (image.empty()) {
-        Color color = Color::White();
-        Vector2 size{1, 1};
-        read("color", color);
-        read("size", size);
-        return Sprite::CreateRectangle(size, color, pivot, ppu);
-    }
-    auto texture = ImageBeside(file.parent_path(), image);
-    if (!texture) {
-        Log::Warning(name + ": its image \"" + image + "\" cannot be used");
-        return nullptr;
-    }
-    Rect rect{0, 0, static_cast<float>(texture->width()), static_cast<float>(texture->height())};
-    read("rect", rect);
-    auto sprite = Sprite::Create(texture, rect, pivot, ppu);
-    if (sprite)
-        sprite->SetImagePath((file.parent_path() / image).generic_string());
-    return sprite;
-}
-
-} // namespace
 
 void RegisterRenderExtraComponents()
 {
@@ -109,35 +17,6 @@ void RegisterRenderExtraComponents()
     ComponentRegistry::Register<LineRenderer>("LineRenderer");
     ComponentRegistry::Register<ParticleSystem>("ParticleSystem");
     ComponentRegistry::Register<VideoPlayer>("VideoPlayer");
-}
-
-void RegisterRenderLoaders()
-{
-    // Sprites first: an untyped load of an image means the picture, not its pixels.
-    Resources::RegisterLoader(typeid(Sprite), {".png", ".jpg", ".jpeg", ".sprite"},
-                              [](const fs::path& file, const std::string&) -> std::shared_ptr<Asset> {
-                                  if (file.extension() == ".sprite")
-                                      return LoadSpriteFile(file);
-                                  auto texture = ImageBeside(file.parent_path(), file.filename().string());
-                                  return texture ? WholeImage(texture, file) : nullptr;
-                              });
-    Resources::RegisterLoader(typeid(Texture2D), {".png", ".jpg", ".jpeg"},
-                              [](const fs::path& file, const std::string&) -> std::shared_ptr<Asset> {
-                                  return Texture2D::FromFile(file.string());
-                              });
-    Resources::RegisterLoader(typeid(Mesh), {".mesh"}, [](const fs::path& file, const std::string&) -> std::shared_ptr<Asset> {
-        auto text = Text(file);
-        return text ? Named(Mesh::FromJson(*text, file.generic_string()), file) : nullptr;
-    });
-    Resources::RegisterLoader(typeid(Material), {".mat"},
-                              [](const fs::path& file, const std::string&) -> std::shared_ptr<Asset> {
-                                  auto text = Text(file);
-                                  return text ? Named(Material::FromJson(*text, file.generic_string()), file) : nullptr;
-                              });
-    Resources::RegisterLoader(typeid(VideoClip), {".mp4", ".m4v", ".mov", ".video"},
-                              [](const fs::path& file, const std::string&) -> std::shared_ptr<Asset> {
-                                  return VideoClip::FromFile(file.string());
-                              });
 }
 
 } // namespace engine

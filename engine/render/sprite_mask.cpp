@@ -28,15 +28,4 @@ Bounds SpriteMask::bounds() const
     return TransformBounds(t, local);
 }
 
-void SpriteMask::Describe(Fields<SpriteMask>& f)
-{
-    f.Field("sprite", &SpriteMask::sprite)
-        .Field("alphaCutoff", &SpriteMask::alphaCutoff)
-        .Field("isCustomRangeActive", &SpriteMask::isCustomRangeActive)
-        .Field("frontSortingLayerName", &SpriteMask::frontSortingLayerName)
-        .Field("frontSortingOrder", &SpriteMask::frontSortingOrder)
-        .Field("backSortingLayerName", &SpriteMask::backSortingLayerName)
-        .Field("backSortingOrder", &SpriteMask::backSortingOrder);
-}
-
 } // namespace engine

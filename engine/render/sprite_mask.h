@@ -32,7 +32,17 @@ public:
     // transform's position without a sprite.
     Bounds bounds() const;
 
-    static void Describe(Fields<SpriteMask>& f);
+    template <class T>
+    static void Describe(Fields<T>& f)
+    {
+        f.Field("sprite", &SpriteMask::sprite)
+            .Field("alphaCutoff", &SpriteMask::alphaCutoff)
+            .Field("isCustomRangeActive", &SpriteMask::isCustomRangeActive)
+            .Field("frontSortingLayerName", &SpriteMask::frontSortingLayerName)
+            .Field("frontSortingOrder", &SpriteMask::frontSortingOrder)
+            .Field("backSortingLayerName", &SpriteMask::backSortingLayerName)
+            .Field("backSortingOrder", &SpriteMask::backSortingOrder);
+    }
 };
 
 } // namespace engine

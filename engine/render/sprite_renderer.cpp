@@ -27,22 +27,6 @@ Bounds SpriteRenderer::bounds() const
     return TransformBounds(t, local);
 }
 
-void SpriteRenderer::Describe(Fields<SpriteRenderer>& f)
-{
-    f.Field("sprite", &SpriteRenderer::sprite)
-        .Field("color", &SpriteRenderer::color)
-        .Field("flipX", &SpriteRenderer::flipX)
-        .Field("flipY", &SpriteRenderer::flipY)
-        .Field("sortingLayerName", &SpriteRenderer::sortingLayerName)
-        .Field("sortingOrder", &SpriteRenderer::sortingOrder)
-        .Field("maskInteraction", &SpriteRenderer::maskInteraction);
-}
-
 int SortingGroup::sortingLayerID() const { return SortingLayer::NameToID(sortingLayerName); }
-
-void SortingGroup::Describe(Fields<SortingGroup>& f)
-{
-    f.Field("sortingLayerName", &SortingGroup::sortingLayerName).Field("sortingOrder", &SortingGroup::sortingOrder);
-}
 
 } // namespace engine

@@ -34,7 +34,17 @@ public:
     // sprite, an empty box at the transform's position.
     Bounds bounds() const;
 
-    static void Describe(Fields<SpriteRenderer>& f);
+    template <class T>
+    static void Describe(Fields<T>& f)
+    {
+        f.Field("sprite", &SpriteRenderer::sprite)
+            .Field("color", &SpriteRenderer::color)
+            .Field("flipX", &SpriteRenderer::flipX)
+            .Field("flipY", &SpriteRenderer::flipY)
+            .Field("sortingLayerName", &SpriteRenderer::sortingLayerName)
+            .Field("sortingOrder", &SpriteRenderer::sortingOrder)
+            .Field("maskInteraction", &SpriteRenderer::maskInteraction);
+    }
 };
 
 class SortingGroup : public Component {
@@ -44,7 +54,11 @@ public:
 
     int sortingLayerID() const;
 
-    static void Describe(Fields<SortingGroup>& f);
+    template <class T>
+    static void Describe(Fields<T>& f)
+    {
+        f.Field("sortingLayerName", &SortingGroup::sortingLayerName).Field("sortingOrder", &SortingGroup::sortingOrder);
+    }
 };
 
 } // namespace engine

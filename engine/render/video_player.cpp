@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "engine/content/scene_file.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
+#include "engine/io/content_file.h"
 #include "engine/io/files.h"
 
 namespace engine {
@@ -303,18 +303,6 @@ void VideoPlayer::OnFrame()
         playing = isLooping; // a looping clip of no length plays on, raising the event each frame
     }
     loopPointReached.Invoke(*this);
-}
-
-void VideoPlayer::Describe(Fields<VideoPlayer>& f)
-{
-    f.Field("source", &VideoPlayer::sourceKind)
-        .Field("clip", &VideoPlayer::clipAsset)
-        .Field("url", &VideoPlayer::urlText)
-        .Field("playOnAwake", &VideoPlayer::playOnAwake)
-        .Field("isLooping", &VideoPlayer::isLooping)
-        .Field("playbackSpeed", &VideoPlayer::playbackSpeed)
-        .Field("renderMode", &VideoPlayer::renderMode)
-        .Field("targetTexture", &VideoPlayer::targetTexture);
 }
 
 } // namespace engine

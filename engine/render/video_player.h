@@ -120,7 +120,18 @@ public:
     void OnDisabled() override;
     void OnFrame() override;
 
-    static void Describe(Fields<VideoPlayer>& f);
+    template <class T>
+    static void Describe(Fields<T>& f)
+    {
+        f.Field("source", &VideoPlayer::sourceKind)
+            .Field("clip", &VideoPlayer::clipAsset)
+            .Field("url", &VideoPlayer::urlText)
+            .Field("playOnAwake", &VideoPlayer::playOnAwake)
+            .Field("isLooping", &VideoPlayer::isLooping)
+            .Field("playbackSpeed", &VideoPlayer::playbackSpeed)
+            .Field("renderMode", &VideoPlayer::renderMode)
+            .Field("targetTexture", &VideoPlayer::targetTexture);
+    }
 
     // The end counts as reached this close to it: float sums of frame times fall a hair short.
     static constexpr float END_TOLERANCE = 1e-4f;

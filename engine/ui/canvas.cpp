@@ -44,18 +44,6 @@ bool DrawsBefore(const Canvas* a, const Canvas* b)
 
 } // namespace
 
-void Canvas::Describe(Fields<Canvas>& f)
-{
-    f.Field("renderMode", &Canvas::renderMode)
-        .Field("worldCamera", &Canvas::worldCamera)
-        .Field("planeDistance", &Canvas::planeDistance)
-        .Field("sortingOrder", &Canvas::sortingOrder)
-        .Field("uiScaleMode", &Canvas::uiScaleMode)
-        .Field("scaleFactor", &Canvas::constantScaleFactor)
-        .Field("referenceResolution", &Canvas::referenceResolution)
-        .Field("matchWidthOrHeight", &Canvas::matchWidthOrHeight);
-}
-
 float Canvas::scaleFactor() const
 {
     float f = constantScaleFactor;

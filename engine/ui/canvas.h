@@ -74,7 +74,18 @@ public:
     void OnEnabled() override;
     void OnDisabled() override;
 
-    static void Describe(Fields<Canvas>& f);
+    template <class T>
+    static void Describe(Fields<T>& f)
+    {
+        f.Field("renderMode", &Canvas::renderMode)
+            .Field("worldCamera", &Canvas::worldCamera)
+            .Field("planeDistance", &Canvas::planeDistance)
+            .Field("sortingOrder", &Canvas::sortingOrder)
+            .Field("uiScaleMode", &Canvas::uiScaleMode)
+            .Field("scaleFactor", &Canvas::constantScaleFactor)
+            .Field("referenceResolution", &Canvas::referenceResolution)
+            .Field("matchWidthOrHeight", &Canvas::matchWidthOrHeight);
+    }
 
     // ---- engine internals
     // Sizes the canvas's RectTransform and places its Transform for the screen-space modes.

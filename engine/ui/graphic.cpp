@@ -11,14 +11,14 @@ namespace {
 Color Mul(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
 } // namespace
 
-Color Graphic::DrawTint() const
+Color Graphic::drawTint() const
 {
     Color t = tint;
     t.a *= alpha;
     return t;
 }
 
-Color Graphic::DrawColor() const { return Mul(color, DrawTint()); }
+Color Graphic::drawColor() const { return Mul(color, drawTint()); }
 
 RectTransform* Graphic::rectTransform() const { return GetComponent<RectTransform>(); }
 
@@ -31,28 +31,16 @@ Canvas* Graphic::canvas() const
 void Graphic::OnCreated()
 {
     if (!GetComponent<RectTransform>())
-        gameObject().AddComponent<RectTransform>();
+        object()->AddComponent<RectTransform>();
 }
 
 // ---------------------------------------------------------------- Image
-
-void Image::Describe(Fields<Image>& f)
-{
-    DescribeGraphic(f);
-    f.Field("sprite", &Image::sprite)
-        .Field("type", &Image::type)
-        .Field("preserveAspect", &Image::preserveAspect)
-        .Field("fillMethod", &Image::fillMethod)
-        .Field("fillAmount", &Image::fill)
-        .Field("fillOrigin", &Image::fillOrigin)
-        .Field("fillClockwise", &Image::fillClockwise);
-}
 
 float Image::fillAmount() const { return Mathf::Clamp01(fill == fill ? fill : 0); }
 
 void Image::SetFillAmount(float v) { fill = Mathf::Clamp01(v == v ? v : 0); }
 
-Vector2 Image::NativeSize() const
+Vector2 Image::nativeSize() const
 {
     if (!sprite)
         return Vector2::Zero();
@@ -66,13 +54,13 @@ void Image::SetNativeSize()
     if (!rt || !sprite)
         return;
     rt->SetAnchorMax(rt->anchorMin());
-    rt->SetSizeDelta(NativeSize());
+    rt->SetSizeDelta(nativeSize());
 }
 
 Rect Image::DrawRect(const Rect& screenRect) const
 {
     Rect r = screenRect;
-    Vector2 native = NativeSize();
+    Vector2 native = nativeSize();
     if (preserveAspect && native.x > 0 && native.y > 0 && r.width > 0 && r.height > 0) {
         const auto* rt = rectTransform();
         Vector2 pivot = rt ? rt->pivot() : Vector2{0.5f, 0.5f};
@@ -104,7 +92,7 @@ Rect Image::DrawRect(const Rect& screenRect) const
     return r;
 }
 
-Rect Image::DrawUv() const
+Rect Image::drawUv() const
 {
     if (type != ImageType::Filled)
         return {0, 0, 1, 1};
@@ -117,11 +105,5 @@ Rect Image::DrawUv() const
 }
 
 // ---------------------------------------------------------------- RawImage
-
-void RawImage::Describe(Fields<RawImage>& f)
-{
-    DescribeGraphic(f);
-    f.Field("texture", &RawImage::texture).Field("uvRect", &RawImage::uvRect);
-}
 
 } // namespace engine

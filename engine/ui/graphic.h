@@ -30,8 +30,8 @@ public:
     void SetStateTint(Color c) { tint = c; }
     float stateAlpha() const { return alpha; }
     void SetStateAlpha(float a) { alpha = a; }
-    Color DrawColor() const;
-    Color DrawTint() const;
+    Color drawColor() const;
+    Color drawTint() const;
 
     RectTransform* rectTransform() const;
     // The root canvas it draws on, or null.
@@ -39,8 +39,9 @@ public:
 
     void OnCreated() override;
 
+    // The table every graphic starts with; a graphic class lists its own fields after these.
     template <class T>
-    static void DescribeGraphic(Fields<T>& f)
+    static void Describe(Fields<T>& f)
     {
         f.Field("color", &Graphic::color).Field("raycastTarget", &Graphic::raycastTarget);
     }
@@ -73,15 +74,26 @@ public:
 
     // Where the sprite lands inside a screen rectangle: the aspect-fitted part (aligned by the
     // pivot) with preserveAspect, and for horizontal and vertical fills the filled part. The
-    // matching part of the sprite is `DrawUv()` (0..1 over the sprite's rect).
+    // matching part of the sprite is `drawUv()` (0..1 over the sprite's rect).
     Rect DrawRect(const Rect& screenRect) const;
-    Rect DrawUv() const;
+    Rect drawUv() const;
     // The sprite's pixel size, (0, 0) without a sprite.
-    Vector2 NativeSize() const;
+    Vector2 nativeSize() const;
     // Makes the element the sprite's pixel size.
     void SetNativeSize();
 
-    static void Describe(Fields<Image>& f);
+    template <class T>
+    static void Describe(Fields<T>& f)
+    {
+        Graphic::Describe(f);
+        f.Field("sprite", &Image::sprite)
+            .Field("type", &Image::type)
+            .Field("preserveAspect", &Image::preserveAspect)
+            .Field("fillMethod", &Image::fillMethod)
+            .Field("fillAmount", &Image::fill)
+            .Field("fillOrigin", &Image::fillOrigin)
+            .Field("fillClockwise", &Image::fillClockwise);
+    }
 
 private:
     float fill = 1;
@@ -95,7 +107,12 @@ public:
     std::shared_ptr<Asset> texture;
     Rect uvRect{0, 0, 1, 1};
 
-    static void Describe(Fields<RawImage>& f);
+    template <class T>
+    static void Describe(Fields<T>& f)
+    {
+        Graphic::Describe(f);
+        f.Field("texture", &RawImage::texture).Field("uvRect", &RawImage::uvRect);
+    }
 };
 
 } // namespace engine

@@ -4,17 +4,6 @@
 
 namespace engine {
 
-void InputField::Describe(Fields<InputField>& f)
-{
-    DescribeSelectable(f);
-    f.Field("text", &InputField::value)
-        .Field("characterLimit", &InputField::characterLimit)
-        .Field("textComponent", &InputField::textComponent)
-        .Field("placeholder", &InputField::placeholder)
-        .Field("onValueChanged", &InputField::onValueChanged)
-        .Field("onEndEdit", &InputField::onEndEdit);
-}
-
 std::string InputField::Limited(std::string t) const
 {
     if (characterLimit <= 0)
@@ -47,7 +36,7 @@ void InputField::SetTextWithoutNotify(std::string t) { Set(std::move(t), false);
 
 void InputField::SetTextFromKeyboard(std::string t)
 {
-    if (!IsInteractable())
+    if (!isInteractable())
         return;
     Set(std::move(t), true);
     focused = false;
@@ -56,7 +45,7 @@ void InputField::SetTextFromKeyboard(std::string t)
 
 void InputField::ActivateInputField()
 {
-    if (IsInteractable())
+    if (isInteractable())
         focused = true;
 }
 

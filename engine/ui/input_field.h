@@ -37,7 +37,17 @@ public:
     void OnEnabled() override;
     void OnDisabled() override;
 
-    static void Describe(Fields<InputField>& f);
+    template <class T>
+    static void Describe(Fields<T>& f)
+    {
+        Selectable::Describe(f);
+        f.Field("text", &InputField::value)
+            .Field("characterLimit", &InputField::characterLimit)
+            .Field("textComponent", &InputField::textComponent)
+            .Field("placeholder", &InputField::placeholder)
+            .Field("onValueChanged", &InputField::onValueChanged)
+            .Field("onEndEdit", &InputField::onEndEdit);
+    }
 
 private:
     std::string Limited(std::string t) const;

@@ -18,7 +18,7 @@ Vector2 PreferredSize(const SceneObject& o)
     if (const auto* t = o.GetComponent<Text>())
         return {t->preferredWidth(), t->preferredHeight()};
     if (const auto* i = o.GetComponent<Image>())
-        return i->NativeSize();
+        return i->nativeSize();
     return Vector2::Zero();
 }
 
@@ -53,17 +53,6 @@ bool FieldTraits<RectOffset>::Read(const JsonNode& j, RectOffset& v, const Field
     return false;
 }
 
-void HorizontalLayoutGroup::Describe(Fields<HorizontalLayoutGroup>& f)
-{
-    f.Field("padding", &HorizontalLayoutGroup::padding)
-        .Field("spacing", &HorizontalLayoutGroup::spacing)
-        .Field("childAlignment", &HorizontalLayoutGroup::childAlignment)
-        .Field("childControlWidth", &HorizontalLayoutGroup::childControlWidth)
-        .Field("childControlHeight", &HorizontalLayoutGroup::childControlHeight)
-        .Field("childForceExpandWidth", &HorizontalLayoutGroup::childForceExpandWidth)
-        .Field("childForceExpandHeight", &HorizontalLayoutGroup::childForceExpandHeight);
-}
-
 void HorizontalLayoutGroup::Layout()
 {
     const auto* self = GetComponent<RectTransform>();
@@ -79,7 +68,7 @@ void HorizontalLayoutGroup::Layout()
     float total = 0;
     for (const auto& child : object()->children()) {
         const auto* rt = child->GetComponent<RectTransform>();
-        if (!child->activeSelf() || child->IsDestroyed() || !rt)
+        if (!child->activeSelf() || child->isDestroyed() || !rt)
             continue;
         total += childControlWidth ? PreferredSize(*child).x : CurrentSize(*rt, area).x;
         ++count;
@@ -93,7 +82,7 @@ void HorizontalLayoutGroup::Layout()
 
     for (const auto& child : object()->children()) {
         auto* rt = child->GetComponent<RectTransform>();
-        if (!child->activeSelf() || child->IsDestroyed() || !rt)
+        if (!child->activeSelf() || child->isDestroyed() || !rt)
             continue;
         Vector2 current = CurrentSize(*rt, area);
         Vector2 preferred = childControlWidth || childControlHeight ? PreferredSize(*child) : Vector2::Zero();
@@ -121,7 +110,7 @@ void HorizontalLayoutGroup::Layout()
 void HorizontalLayoutGroup::OnCreated()
 {
     if (!GetComponent<RectTransform>())
-        gameObject().AddComponent<RectTransform>();
+        object()->AddComponent<RectTransform>();
 }
 
 void HorizontalLayoutGroup::OnEnabled() { Layout(); }

@@ -46,7 +46,17 @@ public:
     void OnEnabled() override;
     void OnLateFrame() override;
 
-    static void Describe(Fields<HorizontalLayoutGroup>& f);
+    template <class T>
+    static void Describe(Fields<T>& f)
+    {
+        f.Field("padding", &HorizontalLayoutGroup::padding)
+            .Field("spacing", &HorizontalLayoutGroup::spacing)
+            .Field("childAlignment", &HorizontalLayoutGroup::childAlignment)
+            .Field("childControlWidth", &HorizontalLayoutGroup::childControlWidth)
+            .Field("childControlHeight", &HorizontalLayoutGroup::childControlHeight)
+            .Field("childForceExpandWidth", &HorizontalLayoutGroup::childForceExpandWidth)
+            .Field("childForceExpandHeight", &HorizontalLayoutGroup::childForceExpandHeight);
+    }
 };
 
 // [left, right, top, bottom] or {"left": .., "right": .., "top": .., "bottom": ..}.

@@ -153,18 +153,9 @@ Rect UiFrameToWorld(const UiFrame& frame, const Rect& local)
 
 // ---------------------------------------------------------------- RectTransform
 
-void RectTransform::Describe(Fields<RectTransform>& f)
-{
-    f.Field("anchorMin", &RectTransform::anchorMinValue)
-        .Field("anchorMax", &RectTransform::anchorMaxValue)
-        .Field("anchoredPosition", &RectTransform::anchoredField)
-        .Field("sizeDelta", &RectTransform::sizeDeltaValue)
-        .Field("pivot", &RectTransform::pivotValue);
-}
+Rect RectTransform::ResolveParentRect() const { return ResolveUiFrame(object()->parent()).rect; }
 
-Rect RectTransform::ParentRect() const { return ResolveUiFrame(object()->parent()).rect; }
-
-bool RectTransform::IsRootCanvas() const
+bool RectTransform::isRootCanvas() const
 {
     if (!GetComponent<Canvas>())
         return false;
@@ -192,7 +183,7 @@ Vector2 RectTransform::anchoredPosition() const
         return anchoredValue;
     if (placement == Placement::Synced && ParentId(object()) == mirrorParent)
         return anchoredValue + (XY(transform().localPosition()) - mirror);
-    return EffectiveAnchoredPosition(ParentRect());
+    return EffectiveAnchoredPosition(ResolveParentRect());
 }
 
 void RectTransform::SyncWithParentRect(const Rect& parentRect)
@@ -219,8 +210,8 @@ void RectTransform::Edit(F&& change)
         change();
         return;
     }
-    bool root = IsRootCanvas();
-    Rect parentRect = root ? Rect{} : ParentRect();
+    bool root = isRootCanvas();
+    Rect parentRect = root ? Rect{} : ResolveParentRect();
     anchoredValue = root ? anchoredValue : EffectiveAnchoredPosition(parentRect);
     change();
     if (root)
@@ -281,7 +272,7 @@ void RectTransform::SetOffsetMax(Vector2 v)
 
 void RectTransform::SetSizeWithCurrentAnchors(RectAxis axis, float size)
 {
-    Rect parentRect = object() ? ParentRect() : Rect{};
+    Rect parentRect = object() ? ResolveParentRect() : Rect{};
     Vector2 d = sizeDeltaValue;
     if (axis == RectAxis::Horizontal)
         d.x = size - parentRect.width * (anchorMaxValue.x - anchorMinValue.x);
@@ -368,9 +359,9 @@ Canvas* RectTransform::rootCanvas() const { return const_cast<Canvas*>(ResolveUi
 
 void RectTransform::OnCreated()
 {
-    if (IsRootCanvas())
+    if (isRootCanvas())
         return;
-    SyncWithParentRect(ParentRect());
+    SyncWithParentRect(ResolveParentRect());
 }
 
 } // namespace engine

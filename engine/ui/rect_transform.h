@@ -72,7 +72,15 @@ public:
 
     void OnCreated() override;
 
-    static void Describe(Fields<RectTransform>& f);
+    template <class T>
+    static void Describe(Fields<T>& f)
+    {
+        f.Field("anchorMin", &RectTransform::anchorMinValue)
+            .Field("anchorMax", &RectTransform::anchorMaxValue)
+            .Field("anchoredPosition", &RectTransform::anchoredField)
+            .Field("sizeDelta", &RectTransform::sizeDeltaValue)
+            .Field("pivot", &RectTransform::pivotValue);
+    }
 
     // ---- engine internals (canvases, layouts, files)
     // The anchored position as the parent's rectangle `parentRect` sees it.
@@ -102,8 +110,8 @@ private:
         Synced, // the Transform agrees with `mirror` for the parent `mirrorParent`
     };
 
-    Rect ParentRect() const;
-    bool IsRootCanvas() const;
+    Rect ResolveParentRect() const;
+    bool isRootCanvas() const;
     template <class F> void Edit(F&& change);
 
     Vector2 anchorMinValue{0.5f, 0.5f};

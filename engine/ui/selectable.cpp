@@ -4,11 +4,11 @@
 
 namespace engine {
 
-bool Selectable::IsInteractable() const { return interactable && isActiveAndEnabled(); }
+bool Selectable::isInteractable() const { return interactable && isActiveAndEnabled(); }
 
 SelectionState Selectable::currentSelectionState() const
 {
-    if (!IsInteractable())
+    if (!isInteractable())
         return SelectionState::Disabled;
     if (pointerDown && pointerInside)
         return SelectionState::Pressed;
@@ -41,7 +41,7 @@ void Selectable::UpdateVisual()
 
 void Selectable::OnPointerPressed(PointerEventData&)
 {
-    pointerDown = IsInteractable();
+    pointerDown = isInteractable();
     UpdateVisual();
 }
 
@@ -83,15 +83,9 @@ void Selectable::OnLateFrame() { UpdateVisual(); }
 
 // ---------------------------------------------------------------- Button
 
-void Button::Describe(Fields<Button>& f)
-{
-    DescribeSelectable(f);
-    f.Field("onClick", &Button::onClick);
-}
-
 void Button::OnPointerClicked(PointerEventData&)
 {
-    if (IsInteractable())
+    if (isInteractable())
         onClick.Invoke();
 }
 

@@ -32,10 +32,22 @@ public:
     Color disabledColor{0.78f, 0.78f, 0.78f, 0.5f};
 
     // Interactable, and active and enabled.
-    bool IsInteractable() const;
+    bool isInteractable() const;
     SelectionState currentSelectionState() const;
     bool isPointerDown() const { return pointerDown; }
     bool isPointerInside() const { return pointerInside; }
+
+    // The table every control starts with; a control lists its own fields after these.
+    template <class T>
+    static void Describe(Fields<T>& f)
+    {
+        f.Field("interactable", &Selectable::interactable)
+            .Field("targetGraphic", &Selectable::targetGraphic)
+            .Field("normalColor", &Selectable::normalColor)
+            .Field("highlightedColor", &Selectable::highlightedColor)
+            .Field("pressedColor", &Selectable::pressedColor)
+            .Field("disabledColor", &Selectable::disabledColor);
+    }
 
     void OnPointerPressed(PointerEventData& e) override;
     void OnPointerReleased(PointerEventData& e) override;
@@ -46,17 +58,6 @@ public:
     void OnDisabled() override;
     // `interactable` is a plain field: the tint follows it here, once a frame.
     void OnLateFrame() override;
-
-    template <class T>
-    static void DescribeSelectable(Fields<T>& f)
-    {
-        f.Field("interactable", &Selectable::interactable)
-            .Field("targetGraphic", &Selectable::targetGraphic)
-            .Field("normalColor", &Selectable::normalColor)
-            .Field("highlightedColor", &Selectable::highlightedColor)
-            .Field("pressedColor", &Selectable::pressedColor)
-            .Field("disabledColor", &Selectable::disabledColor);
-    }
 
 protected:
     void UpdateVisual();
@@ -73,7 +74,12 @@ public:
 
     void OnPointerClicked(PointerEventData& e) override;
 
-    static void Describe(Fields<Button>& f);
+    template <class T>
+    static void Describe(Fields<T>& f)
+    {
+        Selectable::Describe(f);
+        f.Field("onClick", &Button::onClick);
+    }
 };
 
 } // namespace engine

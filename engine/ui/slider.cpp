@@ -7,19 +7,6 @@
 
 namespace engine {
 
-void Slider::Describe(Fields<Slider>& f)
-{
-    DescribeSelectable(f);
-    f.Field("minValue", &Slider::minValue)
-        .Field("maxValue", &Slider::maxValue)
-        .Field("wholeNumbers", &Slider::wholeNumbers)
-        .Field("value", &Slider::stored)
-        .Field("direction", &Slider::direction)
-        .Field("fillRect", &Slider::fillRect)
-        .Field("handleRect", &Slider::handleRect)
-        .Field("onValueChanged", &Slider::onValueChanged);
-}
-
 float Slider::Clamped(float v) const
 {
     float lo = minValue, hi = maxValue;
@@ -66,7 +53,7 @@ void Slider::SetNormalizedValue(float v) { SetValue(Mathf::LerpUnclamped(minValu
 
 void Slider::FollowPointer(const PointerEventData& e)
 {
-    if (!IsInteractable())
+    if (!isInteractable())
         return;
     const auto* rt = GetComponent<RectTransform>();
     if (!rt)

@@ -36,7 +36,19 @@ public:
     void OnEnabled() override;
     void OnLateFrame() override;
 
-    static void Describe(Fields<Slider>& f);
+    template <class T>
+    static void Describe(Fields<T>& f)
+    {
+        Selectable::Describe(f);
+        f.Field("minValue", &Slider::minValue)
+            .Field("maxValue", &Slider::maxValue)
+            .Field("wholeNumbers", &Slider::wholeNumbers)
+            .Field("value", &Slider::stored)
+            .Field("direction", &Slider::direction)
+            .Field("fillRect", &Slider::fillRect)
+            .Field("handleRect", &Slider::handleRect)
+            .Field("onValueChanged", &Slider::onValueChanged);
+    }
 
 private:
     float Clamped(float v) const;

@@ -6,18 +6,7 @@
 
 namespace engine {
 
-void Text::Describe(Fields<Text>& f)
-{
-    DescribeGraphic(f);
-    f.Field("text", &Text::text)
-        .Field("fontSize", &Text::fontSize)
-        .Field("alignment", &Text::alignment)
-        .Field("richText", &Text::richText)
-        .Field("bold", &Text::bold)
-        .Field("lineSpacing", &Text::lineSpacing);
-}
-
-const Text::Cache& Text::Parsed() const
+const Text::Cache& Text::parsed() const
 {
     // The fields are public and set straight by game code, so the key is the fields themselves.
     if (!cache.valid || cache.text != text || cache.fontSize != fontSize || cache.color != color ||
@@ -34,7 +23,7 @@ const Text::Cache& Text::Parsed() const
     return cache;
 }
 
-const std::vector<TextRun>& Text::runs() const { return Parsed().runs; }
+const std::vector<TextRun>& Text::runs() const { return parsed().runs; }
 
 float Text::preferredWidth() const { return MeasureTextRuns(runs(), lineSpacing).x; }
 

@@ -33,7 +33,17 @@ public:
     // space (origin at the pivot, canvas units); z is 0.
     Bounds textBounds() const;
 
-    static void Describe(Fields<Text>& f);
+    template <class T>
+    static void Describe(Fields<T>& f)
+    {
+        Graphic::Describe(f);
+        f.Field("text", &Text::text)
+            .Field("fontSize", &Text::fontSize)
+            .Field("alignment", &Text::alignment)
+            .Field("richText", &Text::richText)
+            .Field("bold", &Text::bold)
+            .Field("lineSpacing", &Text::lineSpacing);
+    }
 
 private:
     struct Cache {
@@ -45,7 +55,7 @@ private:
         bool bold = false;
         std::vector<TextRun> runs;
     };
-    const Cache& Parsed() const;
+    const Cache& parsed() const;
 
     mutable Cache cache;
 };

@@ -6,16 +6,7 @@
 
 namespace engine {
 
-void Toggle::Describe(Fields<Toggle>& f)
-{
-    DescribeSelectable(f);
-    f.Field("isOn", &Toggle::on)
-        .Field("group", &Toggle::groupRef)
-        .Field("graphic", &Toggle::graphic)
-        .Field("onValueChanged", &Toggle::onValueChanged);
-}
-
-ToggleGroup* Toggle::ActiveGroup() const
+ToggleGroup* Toggle::activeGroup() const
 {
     ToggleGroup* g = registered.Get();
     return g && g->isActiveAndEnabled() && isActiveAndEnabled() ? g : nullptr;
@@ -25,7 +16,7 @@ void Toggle::Set(bool value, bool notify)
 {
     if (value == on)
         return;
-    ToggleGroup* g = ActiveGroup();
+    ToggleGroup* g = activeGroup();
     if (!value && g && !g->allowSwitchOff && !g->AnyOtherOn(*this))
         return;
     on = value;
@@ -60,7 +51,7 @@ void Toggle::SetGroup(ToggleGroup* g)
 
 void Toggle::OnPointerClicked(PointerEventData&)
 {
-    if (IsInteractable())
+    if (isInteractable())
         SetIsOn(!on);
 }
 
@@ -84,9 +75,7 @@ void Toggle::OnDisabled()
 
 // ---------------------------------------------------------------- ToggleGroup
 
-void ToggleGroup::Describe(Fields<ToggleGroup>& f) { f.Field("allowSwitchOff", &ToggleGroup::allowSwitchOff); }
-
-bool ToggleGroup::AnyTogglesOn() const
+bool ToggleGroup::anyTogglesOn() const
 {
     return std::any_of(toggles.begin(), toggles.end(), [](const Ref<Toggle>& t) { return t && t->isOn(); });
 }
@@ -97,7 +86,7 @@ bool ToggleGroup::AnyOtherOn(const Toggle& toggle) const
                        [&](const Ref<Toggle>& t) { return t && t.Get() != &toggle && t->isOn(); });
 }
 
-std::vector<Toggle*> ToggleGroup::ActiveToggles() const
+std::vector<Toggle*> ToggleGroup::activeToggles() const
 {
     std::vector<Toggle*> out;
     for (const auto& t : toggles)
@@ -126,7 +115,7 @@ void ToggleGroup::SetAllTogglesOff(bool sendCallback)
 
 void ToggleGroup::EnsureValidState()
 {
-    if (allowSwitchOff || AnyTogglesOn())
+    if (allowSwitchOff || anyTogglesOn())
         return;
     for (const auto& t : toggles)
         if (Toggle* first = t.Get()) {

@@ -33,13 +33,21 @@ public:
     void OnEnabled() override;
     void OnDisabled() override;
 
-    static void Describe(Fields<Toggle>& f);
+    template <class T>
+    static void Describe(Fields<T>& f)
+    {
+        Selectable::Describe(f);
+        f.Field("isOn", &Toggle::on)
+            .Field("group", &Toggle::groupRef)
+            .Field("graphic", &Toggle::graphic)
+            .Field("onValueChanged", &Toggle::onValueChanged);
+    }
 
 private:
     friend class ToggleGroup;
     void Set(bool value, bool notify);
     void ShowGraphic();
-    ToggleGroup* ActiveGroup() const;
+    ToggleGroup* activeGroup() const;
 
     bool on = false;
     Ref<ToggleGroup> groupRef;   // "group" in files
@@ -54,9 +62,9 @@ class ToggleGroup : public Component {
 public:
     bool allowSwitchOff = false;
 
-    bool AnyTogglesOn() const;
+    bool anyTogglesOn() const;
     // The members that are on, in joining order.
-    std::vector<Toggle*> ActiveToggles() const;
+    std::vector<Toggle*> activeToggles() const;
     void SetAllTogglesOff(bool sendCallback = true);
     // Switches every member but `toggle` off.
     void NotifyToggleOn(Toggle& toggle, bool sendCallback = true);
@@ -64,7 +72,11 @@ public:
 
     void OnFirstFrame() override;
 
-    static void Describe(Fields<ToggleGroup>& f);
+    template <class T>
+    static void Describe(Fields<T>& f)
+    {
+        f.Field("allowSwitchOff", &ToggleGroup::allowSwitchOff);
+    }
 
     // ---- engine internals (toggles)
     void RegisterToggle(Toggle& toggle);

@@ -1,6 +1,7 @@
 #include "engine/ui/ui_components.h"
 
 #include "engine/core/registry.h"
+#include "engine/render/camera.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/input_field.h"

@@ -21,7 +21,7 @@ template <class Visit>
 void WalkBelow(const SceneObject& o, const UiFrame& frame, Visit& visit)
 {
     for (const auto& child : o.children()) {
-        if (!child->activeSelf() || child->IsDestroyed())
+        if (!child->activeSelf() || child->isDestroyed())
             continue;
         if (const auto* nested = child->GetComponent<Canvas>(); nested && !nested->enabled())
             continue;
@@ -35,8 +35,8 @@ template <class Visit>
 void WalkCanvas(const Canvas& canvas, Visit& visit)
 {
     UiFrame root = CanvasRootFrame(canvas);
-    visit(canvas.gameObject(), root, root);
-    WalkBelow(canvas.gameObject(), root, visit);
+    visit(*canvas.object(), root, root);
+    WalkBelow(*canvas.object(), root, visit);
 }
 
 // One buffer per caller, so that none of them can pull the list from under another.
@@ -54,14 +54,14 @@ struct UiSystemState {
     ~UiSystemState()
     {
         // NOTE: the event system may already be gone with the world's other hooks; then current() is null.
-        if (EventSystem* es = EventSystem::current())
+        if (EventSystem* es = EventSystem::Current())
             es->RemoveRaycaster(raycaster);
     }
 
     void FrameStart()
     {
         DebugGui::Clear();
-        if (EventSystem* es = EventSystem::current())
+        if (EventSystem* es = EventSystem::Current())
             es->AddRaycaster(raycaster);
         std::vector<Canvas*>& canvases = CanvasBuffer(Buffer::FrameStart);
         Canvas::GetRootCanvases(canvases);
@@ -94,11 +94,11 @@ void UiSystem::Install(World& world)
         // The hook owns the state: it goes with the world's hooks, and the next world gets its own.
         world.AddFrameHook(FramePhase::Start, [state] { state->FrameStart(); });
     }
-    if (EventSystem* es = EventSystem::current())
+    if (EventSystem* es = EventSystem::Current())
         es->AddRaycaster(state->raycaster);
 }
 
-UiRaycaster* UiSystem::raycaster()
+UiRaycaster* UiSystem::Raycaster()
 {
     std::shared_ptr<UiSystemState> state = Current().lock();
     return state ? &state->raycaster : nullptr;
@@ -114,7 +114,7 @@ Graphic* UiRaycaster::RaycastGraphic(Vector2 screen)
         auto hit = [&](SceneObject& o, const UiFrame& f, const UiFrame&) {
             for (const auto& c : o.components()) {
                 auto* g = dynamic_cast<Graphic*>(c.get());
-                if (g && g->raycastTarget && !g->Life().destroyed && g->isActiveAndEnabled() &&
+                if (g && g->raycastTarget && !g->isDestroyed() && g->isActiveAndEnabled() &&
                     UiFrameToScreen(f, f.rect).Contains(screen))
                     top = g;
             }
@@ -141,14 +141,14 @@ void CollectUiDrawList(std::vector<UiDrawItem>& out)
         auto add = [&](SceneObject& o, const UiFrame& f, const UiFrame&) {
             for (const auto& c : o.components()) {
                 auto* g = dynamic_cast<Graphic*>(c.get());
-                if (!g || g->Life().destroyed || !g->isActiveAndEnabled())
+                if (!g || g->isDestroyed() || !g->isActiveAndEnabled())
                     continue;
                 UiDrawItem item;
                 item.graphic = g;
                 item.canvas = canvas;
                 item.screenRect = UiFrameToScreen(f, f.rect);
-                item.tint = g->DrawTint();
-                item.color = g->DrawColor();
+                item.tint = g->drawTint();
+                item.color = g->drawColor();
                 Vector2 a = canvas->CanvasToScreenPoint(f.offset);
                 Vector2 b = canvas->CanvasToScreenPoint(f.offset + Vector2{f.scale.x, 0});
                 item.pixelsPerUnit = (b - a).Magnitude();

@@ -13,7 +13,7 @@ class Graphic;
 class World;
 
 // One thing for the front-end to draw. The list is in draw order: the first item is at the bottom.
-//   - Image: its sprite over image->DrawRect(screenRect), showing the part image->DrawUv() of the
+//   - Image: its sprite over image->DrawRect(screenRect), showing the part image->drawUv() of the
 //     sprite's rect, tinted by `color`; a sprite without an image is a rectangle of its colour()
 //     times `color`, and no sprite at all a rectangle of `color`.
 //   - RawImage: its texture's uvRect over `screenRect`, tinted by `color`.
@@ -42,7 +42,7 @@ class UiRaycaster : public PointerRaycaster {
 public:
     static constexpr int PRIORITY = 100;
 
-    int Priority() const override { return PRIORITY; }
+    int priority() const override { return PRIORITY; }
     SceneObject* Raycast(Vector2 screenPosition) override;
 
     static Graphic* RaycastGraphic(Vector2 screenPosition);
@@ -56,7 +56,7 @@ class UiSystem {
 public:
     static void Install(World& world);
     // The raycaster of the current world's UI system, or null before it was installed.
-    static UiRaycaster* raycaster();
+    static UiRaycaster* Raycaster();
 };
 
 } // namespace engine

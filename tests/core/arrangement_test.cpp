@@ -13,9 +13,9 @@
 #include "core/framework/scene_links.h"
 #include "core/framework/storage_manager.h"
 #include "core/scene/io_wrapper.h"
+#include "engine/content/asset_bundle.h"
 #include "engine/content/scene_file.h"
 #include "engine/core/time.h"
-#include "engine/io/asset_bundle.h"
 #include "engine/io/files.h"
 
 using namespace engine;
@@ -381,7 +381,7 @@ TEST_F(ArrangementTest, ACustomisedObjectIsTheInstanceItsStoreMakes)
     EXPECT_EQ(after - before, 3) << "one dress (with its two sensing colliders), no second copy";
 }
 
-TEST_F(ArrangementTest, AFileThatIsNoArrangementIsLoggedAndReadAsEmpty)
+TEST_F(ArrangementTest, ADamagedFileIsMovedAsideAndTheShippedArrangementEnteredInstead)
 {
     struct Case {
         const char* text;
@@ -395,16 +395,75 @@ TEST_F(ArrangementTest, AFileThatIsNoArrangementIsLoggedAndReadAsEmpty)
         {R"([{"guid": "cup"}])", R"("items" is not an array)"},
         {"{}", R"("items" is not an array)"},
     };
+    const JsonNode config = Config(R"({"sceneId": "attic", "playMode": true})");
+    const std::string saved = (folder / "data").string() + "/Storage/attic.json";
+    Put("streaming/Storage/attic.json", R"({"items": [{"guid": "cup", "pos": [1, 2, 0]}]})");
+    int copies = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        PutArrangement("attic.json", c.text);
+        BuildHost();
+        Attach();
+        LogCapture log;
+        ASSERT_TRUE(LoadToEnd(config)) << "the load never ended";
+        const std::string aside = "attic.json.corrupt-" + std::to_string(++copies);
+        EXPECT_EQ(log.Count(saved + ": " + c.logged), 1);
+        EXPECT_TRUE(log.Contains("moved aside to " + saved + ".corrupt-" + std::to_string(copies)));
+        EXPECT_EQ(Arrangement(aside), c.text) << "kept as it was, beside it";
+        EXPECT_EQ(LooseObjects(), (std::vector<std::string>{"Cup"})) << "the shipped first arrangement";
+        world.DestroyImmediate(hostObject);
+    }
+
+    // Leaving writes the room under the name; the copies stay.
     BuildHost();
     Attach();
-    for (const Case& c : cases) {
-        PutArrangement("attic.json", c.text);
-        LogCapture log;
-        EXPECT_TRUE(LoadToEnd(Config(R"({"sceneId": "attic", "playMode": true})"))) << c.text << ": the load never ended";
-        EXPECT_EQ(log.Count(std::string("attic.json: ") + c.logged), 1) << c.text;
-        EXPECT_TRUE(log.Contains(R"(read as {"items":[]})")) << c.text;
-        EXPECT_TRUE(LooseObjects().empty()) << c.text;
-    }
+    ASSERT_TRUE(LoadToEnd(config));
+    host->OnSceneUnload();
+    EXPECT_EQ(JsonNode::Parse(Arrangement("attic.json").value_or("")).node["items"][0]["guid"].AsString(), "cup");
+    EXPECT_TRUE(Arrangement("attic.json.corrupt-1"));
+    world.DestroyImmediate(hostObject);
+
+    // A damaged shipped file cannot be moved: it is named with its folder and read as empty.
+    const std::string shipped = (folder / "streaming").string() + "/Storage/attic.json";
+    Put("streaming/Storage/attic.json", "{");
+    PutArrangement("attic.json", "{");
+    BuildHost();
+    Attach();
+    LogCapture log;
+    ASSERT_TRUE(LoadToEnd(config));
+    EXPECT_TRUE(Arrangement("attic.json.corrupt-" + std::to_string(copies + 1)));
+    EXPECT_EQ(log.Count(shipped + ": not JSON"), 1);
+    EXPECT_TRUE(log.Contains(R"(read as {"items":[]})"));
+    EXPECT_TRUE(LooseObjects().empty());
+}
+
+TEST_F(ArrangementTest, ItemsWhoseTemplateIsMissingThisTimeAreWrittenBackUnchanged)
+{
+    // A teapot whose bundle did not open this run, with keys and children of its own.
+    const std::string teapot = R"({"guid":"teapot","pos":[3,0,0],"state":5,"children":[{"guid":"lid"}]})";
+    PutArrangement("attic.json", R"({"items": [{"guid": "cup", "pos": [1, 2, 0]}, )" + teapot +
+                                     R"(, {"guid": "", "name": "Nameless"}]})");
+    const JsonNode config = Config(R"({"sceneId": "attic", "playMode": true})");
+    BuildHost();
+    Attach();
+    ASSERT_TRUE(LoadToEnd(config));
+    EXPECT_EQ(LooseObjects(), (std::vector<std::string>{"Cup"}));
+    ASSERT_EQ(host->UnbuiltItems().size(), 1u) << "an item without a guid can never be built and is not kept";
+    host->OnSceneUnload();
+    JsonNode saved = JsonNode::Parse(Arrangement("attic.json").value_or("")).node;
+    ASSERT_EQ(saved["items"].Count(), 2);
+    EXPECT_EQ(saved["items"][0]["guid"].AsString(), "cup");
+    EXPECT_EQ(saved["items"][1].ToString(), teapot);
+
+    // Still there after a second visit that cannot build it either.
+    world.DestroyImmediate(hostObject);
+    BuildHost();
+    Attach();
+    ASSERT_TRUE(LoadToEnd(config));
+    host->OnSceneUnload();
+    saved = JsonNode::Parse(Arrangement("attic.json").value_or("")).node;
+    ASSERT_EQ(saved["items"].Count(), 2);
+    EXPECT_EQ(saved["items"][1].ToString(), teapot);
 }
 
 TEST_F(ArrangementTest, WithoutASceneIdNoArrangementIsWrittenOrRead)
@@ -546,7 +605,7 @@ TEST_F(ArrangementTest, TheStripIsASceneSettingOfTheHost)
         "children": [{"id": 3, "name": "Strip", "components": [{"type": "IOWrapper", "id": 4}]}]}})",
                                          "room.json", &error);
     ASSERT_TRUE(room) << error.message;
-    auto* copy = room->Root().GetComponent<InteractiveSystem>();
+    auto* copy = room->root().GetComponent<InteractiveSystem>();
     ASSERT_NE(copy->creator.palette.Get(), nullptr);
     EXPECT_EQ(copy->creator.palette->object()->name(), "Strip");
     // A copy of the host points to its own strip.

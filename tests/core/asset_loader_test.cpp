@@ -8,10 +8,10 @@
 #include "core/framework/customizable.h"
 #include "core/framework/register_storage.h"
 #include "core/framework/storage_manager.h"
+#include "engine/content/asset_bundle.h"
 #include "engine/core/json.h"
 #include "engine/core/log.h"
 #include "engine/core/registry.h"
-#include "engine/io/asset_bundle.h"
 #include "storage_fixture.h"
 
 using engine::JsonNode;
@@ -27,7 +27,8 @@ public:
     std::string look = "plain";
     std::string customizedGuid;
     std::string prefabGuid = "g-doll";
-    static void Describe(engine::Fields<Doll>& f)
+    template <class T>
+    static void Describe(engine::Fields<T>& f)
     {
         f.Field("look", &Doll::look);
         f.Field("customizedGuid", &Doll::customizedGuid);
@@ -165,7 +166,7 @@ TEST_F(Assets, GuidsResolveThroughTheTablesInBundleOrderAndTheFirstPathOfADuplic
 
     Ref<Doll> doll = loader->LoadAssetByGUID<Doll>("g-doll");
     ASSERT_TRUE(doll);
-    EXPECT_FALSE(doll->gameObject().IsLive()); // the template itself, not an instance
+    EXPECT_FALSE(doll->object()->isLive()); // the template itself, not an instance
     // Released with the unused assets, the answer reads as null instead of dangling.
     engine::Resources::UnloadUnusedAssets();
     EXPECT_FALSE(doll);
@@ -182,7 +183,7 @@ TEST_F(Assets, NoneOrAnEmptyGuidGivesTheFallbackWithoutALookup)
     LogCapture log;
     for (const char* guid : {"none", ""})
         EXPECT_EQ(loader->LoadAssetByGUID<engine::TextAsset>(guid, fallback), fallback) << guid;
-    EXPECT_TRUE(log.Lines().empty()); // nothing loaded, although a table knows "none"
+    EXPECT_TRUE(log.lines().empty()); // nothing loaded, although a table knows "none"
     EXPECT_EQ(loader->LoadAssetByGUID<engine::TextAsset>("unknown", fallback), fallback);
     EXPECT_EQ(loader->LoadAssetByGUID<engine::TextAsset>("g-second", fallback)->text(), "second text");
 
@@ -193,16 +194,22 @@ TEST_F(Assets, NoneOrAnEmptyGuidGivesTheFallbackWithoutALookup)
 
 TEST_F(Assets, ASecondLoaderOrStoreDestroysItselfAndInitKeepsTheRegisteredOne)
 {
-    AssetLoader* loader = MakeLoader();
+    AssetLoader* loader = MakeLoader({"first"});
     CustomAssetManager* store = MakeStore();
     Ref<SceneObject> loaderObject = loader->object();
     Ref<SceneObject> storeObject = store->object();
     loader->Init(); // the creation step runs again on the registered loader
     store->OnCreated();
 
-    SceneObject* other = world.CreateObject("Other");
-    other->AddComponent<AssetLoader>();
-    Ref<SceneObject> otherRef = other;
+    // A loader placed in a later scene names a bundle the registered one lacks.
+    auto placed = std::make_unique<SceneObject>("Other");
+    placed->AddComponent<AssetLoader>()->requiredAssetBundles = {"second", "first"};
+    Ref<SceneObject> otherRef = placed.get();
+    std::vector<std::unique_ptr<SceneObject>> roots;
+    roots.push_back(std::move(placed));
+    world.AttachRoots(*world.GetActiveScene(), std::move(roots));
+    EXPECT_EQ(loader->GetPathFromGUID("g-second"), "Assets/Second.txt") << "its bundles are the game's: opened here";
+    EXPECT_EQ(loader->GetPathFromGUID("g-doll"), "Assets/Doll.prefab") << "the tables opened first keep precedence";
     SceneObject* otherStore = world.CreateObject("OtherStore");
     otherStore->AddComponent<CustomAssetManager>();
     Ref<SceneObject> otherStoreRef = otherStore;
@@ -214,7 +221,8 @@ TEST_F(Assets, ASecondLoaderOrStoreDestroysItselfAndInitKeepsTheRegisteredOne)
     EXPECT_FALSE(otherStoreRef);
     EXPECT_EQ(AssetLoader::instance.Get(), loader);
     EXPECT_EQ(CustomAssetManager::instance.Get(), store);
-    EXPECT_EQ(loader->managers.size(), 2u); // Init opened the bundles again, once each
+    loader->Init();
+    EXPECT_EQ(loader->managers.size(), 2u); // Init opened the bundles again, the handed ones too, once each
 }
 
 TEST_F(Assets, CustomisedAssetsAreSavedAndEachLoadMakesANewInstanceWithTheFileApplied)
@@ -237,7 +245,7 @@ TEST_F(Assets, CustomisedAssetsAreSavedAndEachLoadMakesANewInstanceWithTheFileAp
     ASSERT_TRUE(one);
     ASSERT_TRUE(two);
     EXPECT_NE(one.Get(), two.Get());
-    EXPECT_TRUE(one->gameObject().IsLive());
+    EXPECT_TRUE(one->object()->isLive());
     EXPECT_EQ(one->look, "red");
     EXPECT_EQ(one->customizedGuid, "CharacterBehaviour/SLOT_0");
 
@@ -274,6 +282,7 @@ TEST_F(Assets, CustomisedFilesThatResolveToNothingGiveNoneAndLeaveNoInstance)
     Put("data/outside", R"({"PrefabGuid": "g-doll"})"); // a saved guid must not reach it
 
     int before = LiveObjects();
+    LogCapture log;
     for (const char* guid : {"CharacterBehaviour/no-prefab", "CharacterBehaviour/unknown-prefab", "CharacterBehaviour/plain",
                              "CharacterBehaviour/broken", "CharacterBehaviour/empty", "CharacterBehaviour/missing",
                              "CharacterBehaviour/via-plain", "../outside"}) {
@@ -282,6 +291,8 @@ TEST_F(Assets, CustomisedFilesThatResolveToNothingGiveNoneAndLeaveNoInstance)
     }
     world.Step();
     EXPECT_EQ(LiveObjects(), before);
+    // A damaged file is named with its folder.
+    EXPECT_EQ(log.Count("CustomAssetManager: " + (root / "data").string() + "/Storage/CharacterBehaviour/broken: "), 2);
 
     // Without a store, a guid no table knows is nothing.
     world.DestroyImmediate(CustomAssetManager::instance->object());
@@ -327,7 +338,7 @@ TEST_F(Assets, GuidTablesSkipBadEntriesAndKeepTheRest)
     EXPECT_EQ(table->lookupTable.size(), 2u);
     EXPECT_EQ(table->GetPath("g-d").value_or(""), "D");
     EXPECT_FALSE(table->miscHandler);
-    EXPECT_EQ(log.Lines().size(), 4u); // two malformed entries, one without a guid, one list that is none
+    EXPECT_EQ(log.lines().size(), 4u); // two malformed entries, one without a guid, one list that is none
     EXPECT_FALSE(WorldAssetManager::FromJson(JsonNode::Array(), "array"));
 
     // The engine's plain table, without handlers.
@@ -337,4 +348,23 @@ TEST_F(Assets, GuidTablesSkipBadEntriesAndKeepTheRest)
     plain->Init();
     EXPECT_EQ(plain->lookupTable, (std::map<std::string, std::string>{{"g-hat", "Assets/Wear/Hat.prefab"}}));
     EXPECT_EQ(plain->miscHandler->assetContainers.at(0).name, "Hat.prefab");
+}
+
+TEST_F(Assets, BundleNamesThatLeaveTheStreamingAssetsFolderAreRefused)
+{
+    // A whole bundle outside the streaming folder, which each name below would have opened.
+    Put("content/elsewhere/Assets/Doll.prefab.json", TemplateOf("Doll", "stranger"));
+    Put("content/elsewhere/elsewhere.json", R"({"prefabHandler": )" + Handler({{"g-doll", "Assets/Doll.prefab"}}) + "}");
+    std::filesystem::create_symlink(root / "content/elsewhere", root / "content/StreamingAssets/linked");
+
+    const std::vector<std::string> names = {"../elsewhere", "first/../../elsewhere",
+                                            (root / "content/elsewhere").string(), "linked", "."};
+    LogCapture log;
+    AssetLoader* loader = MakeLoader(names);
+    for (const auto& name : names)
+        EXPECT_TRUE(log.Contains("Failed to load assetbundle : \"" + name + "\" refused")) << name;
+    EXPECT_EQ(log.lines().size(), names.size());
+    EXPECT_TRUE(loader->loadedAssetBundles.empty());
+    EXPECT_TRUE(engine::AssetBundle::GetAllLoadedAssetBundles().empty());
+    EXPECT_FALSE(loader->GetPathFromGUID("g-doll"));
 }

@@ -1,6 +1,6 @@
 #include "core/framework/audio_system.h"
 #include "core/framework/background_sound.h"
-#include "core/framework/music_system.h"
+#include "core/scene/music_system.h"
 #include "core/framework/scene_builder.h"
 #include "engine/animation/animator.h"
 #include "engine/content/resources.h"
@@ -238,7 +238,7 @@ TEST_F(AudioTest, TheMusicPlayerComesFromItsTemplateAndSurvivesSceneChanges)
     BackGroundSoundPlayer* player = BackGroundSoundPlayer::Instance();
     ASSERT_NE(player, nullptr);
     EXPECT_EQ(BackGroundSoundPlayer::Instance(), player);
-    EXPECT_TRUE(player->object()->scene()->IsPersistent());
+    EXPECT_TRUE(player->object()->scene()->isPersistent());
     EXPECT_EQ(Time::targetFrameRate(), 60);
     AudioSource* music = BackGroundSoundPlayer::audioSource.Get();
     ASSERT_NE(music, nullptr);

@@ -3,15 +3,17 @@
 #include <string>
 #include <vector>
 
-#include "app/registry.h"
 #include "core/framework/extensions.h"
 #include "core/framework/lerp_function.h"
 #include "core/framework/state_manager.h"
 #include "core/framework/stub.h"
 #include "core/framework/utilities.h"
+#include "core/scene/iobject.h"
+#include "core/scene/register_core.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/physics/physics.h"
+#include "engine/register/register_engine.h"
 
 using namespace engine;
 using namespace Library::Extensions;
@@ -28,7 +30,7 @@ TEST(StubTest, ASingleTextIsLoggedAsItStandsAndOnlyArgumentsFormat)
     Stub::Log("{0} handled {1} at {2}", "Cup", std::string("Shelf"), 3);
     Stub::Log("{0} and {1} and {{literal}}", "one");
     Stub::LogError("{broken");
-    EXPECT_EQ(log.Lines(), (std::vector<std::string>{R"({"items":[{"guid":"{0}"}]})", "Cup handled Shelf at 3",
+    EXPECT_EQ(log.lines(), (std::vector<std::string>{R"({"items":[{"guid":"{0}"}]})", "Cup handled Shelf at 3",
                                                      "one and {1} and {literal}", "{broken"}));
 }
 
@@ -85,7 +87,8 @@ class HierarchyTest : public ::testing::Test {
 protected:
     HierarchyTest()
     {
-        RegisterEngineComponents();
+        engine::RegisterEngineComponents();
+        RegisterCoreComponents();
         world.CreateScene("Test");
     }
     World world;
@@ -237,6 +240,58 @@ TEST_F(StateManagerTest, WithoutADelegateItLogsOnceAndHasNoStates)
     EXPECT_EQ(m->StateCount(), 0);
     m->SetState("Stand");
     EXPECT_EQ(m->CurrentState(), nullptr);
+}
+
+// The machine's owner reaches its states at OnInit as an object when it is one (a character), and as
+// none otherwise: IObject sits above the machine, so that test is handed down by core's registration.
+class SeenOwner : public IState {
+public:
+    void OnInit(IObject* o, bool) override
+    {
+        owner = o;
+        initialised = true;
+    }
+    IObject* owner = nullptr;
+    bool initialised = false;
+};
+
+class CharacterOwner : public IObject, public StateManagerDelegate {
+public:
+    void Init() override {}
+    std::vector<std::string> GetStates() override { return {"Stand"}; }
+    IState* AddStateComponent(SceneObject& o) override { return o.AddComponent<SeenOwner>(); }
+};
+
+class PlainOwner : public Component, public StateManagerDelegate {
+public:
+    std::vector<std::string> GetStates() override { return {"Stand"}; }
+    IState* AddStateComponent(SceneObject& o) override { return o.AddComponent<SeenOwner>(); }
+};
+
+class StateOwnerTest : public HierarchyTest {
+protected:
+    template <class OwnerKind>
+    SeenOwner* InitWith(OwnerKind*& owner)
+    {
+        auto* o = world.CreateObject("Character");
+        owner = o->AddComponent<OwnerKind>();
+        auto* state = world.CreateObject("Stand", world.CreateObject("States", o))->AddComponent<SeenOwner>();
+        EXPECT_TRUE(o->AddComponent<StateManager>()->Ready());
+        return state;
+    }
+};
+
+TEST_F(StateOwnerTest, StatesGetTheOwnerAsAnObjectOnlyWhenItIsOne)
+{
+    CharacterOwner* character = nullptr;
+    SeenOwner* state = InitWith(character);
+    EXPECT_TRUE(state->initialised);
+    EXPECT_EQ(state->owner, character);
+
+    PlainOwner* plain = nullptr;
+    state = InitWith(plain);
+    EXPECT_TRUE(state->initialised);
+    EXPECT_EQ(state->owner, nullptr);
 }
 
 TEST(UtilitiesTest, GetRandomPicksAnElement)

@@ -1,5 +1,9 @@
 #include "scene_support.h"
 
+#include "core/scene/icombo_system.h"
+#include "engine/core/asset.h"
+#include "core/scene/io_simple.h"
+#include "core/scene/iobject_registry.h"
 #include "engine/input/event_system.h"
 #include "engine/input/input.h"
 
@@ -111,6 +115,28 @@ TEST_F(HostTest, TheFrameWalksASnapshotOfTheObjects)
     EXPECT_EQ(b->transform().parent(), &host->Trash()->transform());
 }
 
+TEST_F(HostTest, AToyOfTheDefaultFrameWorkFollowsTheFingerEveryTimeItIsHeld)
+{
+    // The frame walk passes over resting toys whose per-frame work is the default one; a pick-up must
+    // bring the toy back into it, each time.
+    BuildHost();
+    // In view of the camera's first place (x -15), away from the edges that scroll it.
+    auto* toy = Add<IOSimple>("Toy", {-15, 0, 0});
+    Attach();
+    Load();
+    ASSERT_TRUE(IObjectRegistry::HasDefaultUpdate(typeid(IOSimple)));
+    for (float x : {-13.5f, -16.5f, -14.5f}) {
+        SCOPED_TRACE(x);
+        world.RunFrames(60); // the last drop settles
+        Vector3 from = toy->Position();
+        ASSERT_EQ(Down(0, {from.x, from.y}), toy);
+        Drag(0, {x, from.y});
+        world.RunFrames(60);
+        EXPECT_NEAR(toy->Position().x, x, 1e-2f);
+        Up(0, {x, from.y});
+    }
+}
+
 TEST_F(HostTest, BackIsAskedOfEachObjectInRegistryOrderOverASnapshot)
 {
     BuildHost();
@@ -152,6 +178,44 @@ TEST_F(HostTest, TheReleasePassSkipsObjectsGoneOrTakenSinceItBegan)
     EXPECT_EQ(destroyed->releases, 0);
     EXPECT_EQ(taken->releases, 0);
     EXPECT_TRUE(taken->IsSelected());
+}
+
+// Partners that dispose of themselves when trashed: they go to one respawn place, still active.
+class Respawner : public TestObject {
+public:
+    bool OnDump() override
+    {
+        Note(*this, "dumped");
+        SetPosition({10, 5, 0});
+        return true;
+    }
+};
+
+TEST_F(HostTest, PartnersPlacedOnEachOtherCombineOnceInTheReleasePass)
+{
+    BuildHost();
+    auto* bread = Add<Respawner>("Bread", {0, 0, 2});
+    bread->SetGUID("bread");
+    auto* butter = Add<Respawner>("Butter", {0.2f, 0, 1});
+    butter->SetGUID("butter");
+    auto makeTemplate = [](const std::string& name, const std::string& guid) {
+        auto o = std::make_unique<SceneObject>(name);
+        o->AddComponent<BoxCollider2D>();
+        o->AddComponent<TestObject>()->SetGUID(guid);
+        return std::make_shared<Template>(std::move(o));
+    };
+    auto* combos = Child(hostObject, "ComboSystem", {0, 0, 0})->AddComponent<IComboSystem>();
+    combos->combinations.push_back({makeTemplate("Bread", "bread"), makeTemplate("Butter", "butter"),
+                                    makeTemplate("Sandwich", "sandwich")});
+    Attach();
+    Load();
+    int sandwiches = 0;
+    for (const auto& child : hostObject->children())
+        sandwiches += child->name() == "Sandwich(Clone)";
+    EXPECT_EQ(sandwiches, 1);
+    EXPECT_EQ(bread->releases, 1) << "the farther one is released and combines";
+    EXPECT_EQ(butter->releases, 0) << "trashed since the pass began: not released at the respawn place";
+    EXPECT_EQ(Count(NotesOf("Butter"), "dumped"), 1);
 }
 
 TEST_F(HostTest, ReleasesRunFarthestFirst)

@@ -72,6 +72,7 @@ TEST_F(InputTest, TapsAtTheThresholds)
     button->tapAnswer = true;
     Attach();
     Load();
+    world.Step(); // a first visit: the scroller takes the camera to its left limit
     for (auto c : {Case{4, 3, true}, Case{4, 4, false}, Case{6, 0, false}, Case{0, 0, true}}) {
         SCOPED_TRACE(std::to_string(c.frames) + " frames, " + std::to_string(c.pixels) + " px");
         AnalyticsCapture events;

@@ -8,29 +8,38 @@
 #include <atomic>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <map>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <unistd.h>
 #include <vector>
 
-#include "app/registry.h"
 #include "core/framework/asset_loader.h"
 #include "core/framework/game_manager_2.h"
-#include "core/framework/io_next_scene.h"
 #include "core/framework/mv_json_helper.h"
 #include "core/framework/scene_builder.h"
 #include "core/framework/scene_links.h"
+#include "core/framework/sound_manager.h"
+#include "core/scene/icombo_system.h"
+#include "core/scene/ie_main_ground.h"
 #include "core/scene/interactive_system.h"
+#include "core/scene/io_scrolling_object.h"
+#include "core/scene/io_next_scene.h"
+#include "core/scene/register_core.h"
 #include "engine/audio/audio.h"
 #include "engine/core/log.h"
 #include "engine/core/registry.h"
 #include "engine/core/world.h"
 #include "engine/io/files.h"
 #include "engine/io/preferences.h"
+#include "engine/register/register_engine.h"
 #include "engine/services/device.h"
 #include "engine/services/main_thread.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/slider.h"
 
 using Core::GameManager_2;
 using Core::Systems::SceneBuilder;
@@ -46,7 +55,6 @@ std::vector<std::string>& Calls()
 // A host that journals the loader's calls; its scene-loaded routine takes `loadFrames` frames.
 class JournalHost : public InteractiveSystem {
 public:
-    static void Describe(engine::Fields<JournalHost>&) {}
     engine::Routine OnSceneLoaded(engine::JsonNode config) override
     {
         Calls().push_back(name() + " loaded " + config.ToString());
@@ -69,12 +77,11 @@ public:
 
 class TestPalette : public engine::Component, public IScenePalette {
 public:
-    static void Describe(engine::Fields<TestPalette>&) {}
     void InitFromSceneBuilder() override { Calls().push_back("palette init"); }
     void OnSceneUnload() override { Calls().push_back("palette unload"); }
     engine::Routine OnSceneLoaded(Core::SceneDelegate* d, engine::JsonNode) override
     {
-        InteractiveSystem* host = d->GetInteractiveSystem();
+        ISceneHost* host = d->GetInteractiveSystem();
         Calls().push_back("palette loaded " + (host ? host->name() : std::string("none")));
         co_await engine::NextFrame{};
     }
@@ -82,10 +89,9 @@ public:
 
 class TestAudio : public engine::Component, public ISceneAudio {
 public:
-    static void Describe(engine::Fields<TestAudio>&) {}
     void MuteSound() override { Calls().push_back("audio mute"); }
     void PlaySound() override { Calls().push_back("audio play"); }
-    void OnSceneLoaded(InteractiveSystem* host, engine::JsonNode) override
+    void OnSceneLoaded(ISceneHost* host, engine::JsonNode) override
     {
         Calls().push_back("audio loaded " + (host ? host->name() : std::string("none")));
     }
@@ -132,7 +138,8 @@ protected:
     NavigationTest()
     {
         static std::atomic<int> counter{0};
-        RegisterEngineComponents();
+        engine::RegisterEngineComponents();
+        RegisterCoreComponents();
         engine::ComponentRegistry::Register<JournalHost>("JournalHost");
         dataDir = std::filesystem::temp_directory_path() /
                   ("plimbo-nav-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
@@ -207,7 +214,7 @@ protected:
         float t = 0;
         for (int i = 0; i < 200 && builder->IsSceneLoading(); ++i) {
             world.Step();
-            t += world.FixedDeltaTime();
+            t += world.fixedDeltaTime();
         }
         EXPECT_FALSE(builder->IsSceneLoading());
         return t;
@@ -253,6 +260,9 @@ TEST_F(NavigationTest, LoaderRunsTheSwitchInOrderAndKeepsThePanelUpOverHalfASeco
     EXPECT_FALSE(builder->LoadingPanelShown());
     Calls().clear();
 
+    engine::SceneObject* bar = world.CreateObject("Progress", builder->object());
+    bar->AddComponent<engine::RectTransform>();
+    builder->progressSlider = bar->AddComponent<engine::Slider>();
     builder->LoadScene("Islands", Json(R"({"nextSceneType": "scene_select"})"));
     EXPECT_TRUE(builder->IsSceneLoading());
     EXPECT_TRUE(builder->LoadingPanelShown());
@@ -260,7 +270,7 @@ TEST_F(NavigationTest, LoaderRunsTheSwitchInOrderAndKeepsThePanelUpOverHalfASeco
 
     EXPECT_GT(took, SceneBuilder::MIN_PANEL_SECONDS);
     EXPECT_FALSE(builder->LoadingPanelShown());
-    EXPECT_FLOAT_EQ(builder->progressSlider, 1.f);
+    EXPECT_FLOAT_EQ(builder->progressSlider->value(), 1.f);
     EXPECT_EQ(Calls(), (std::vector<std::string>{
                            "timer stop", "HomeScreenHost unload", "palette unload", "audio unload",
                            R"(IslandsHost loaded {"nextSceneType":"scene_select"})", "IslandsHost loaded end",
@@ -326,6 +336,50 @@ TEST_F(NavigationTest, LoadWhileBusyIsDroppedAndTheNextOneIsTaken)
     builder->LoadScene("Town", {});
     RunLoad();
     EXPECT_EQ(Active(), "Town");
+}
+
+TEST_F(NavigationTest, SoundEffectsAreSilentBehindThePanelInWhicheverSceneHoldsThem)
+{
+    // Each host makes its scene's sound-effect object ("AudioSystem"); the loader keeps the one it
+    // found, so it must let go of it when it goes with its scene or stops being active.
+    extras["Islands"] = [](auto& roots) {
+        roots.push_back(std::make_unique<engine::SceneObject>("AudioSystem"));
+        roots.back()->template AddComponent<engine::AudioSource>();
+    };
+    auto effects = [this](const std::string& path) {
+        engine::SceneObject* o = world.Find(path);
+        return o ? o->GetComponent<engine::AudioSource>() : nullptr;
+    };
+    Open("HomeScreen");
+    Settle(1);
+    engine::AudioSource* home = effects("HomeScreenHost/AudioSystem");
+    ASSERT_NE(home, nullptr);
+    EXPECT_EQ(home->volume(), 1.f);
+
+    builder->LoadScene("Islands", {});
+    world.Step();
+    EXPECT_EQ(home->volume(), 0.f) << "the panel is up";
+    EXPECT_FALSE(home->playOnAwake());
+    RunLoad();
+    engine::AudioSource* islands = effects("IslandsHost/AudioSystem");
+    engine::AudioSource* spare = nullptr;
+    for (engine::SceneObject* root : world.GetSceneByName("Islands")->GetRootGameObjects())
+        if (root->name() == "AudioSystem")
+            spare = root->GetComponent<engine::AudioSource>();
+    ASSERT_NE(islands, nullptr);
+    ASSERT_NE(spare, nullptr);
+    islands->SetVolume(0.5f);
+    Settle(1);
+    EXPECT_EQ(islands->volume(), 1.f) << "the new scene's, once the old one went with its scene";
+    EXPECT_TRUE(islands->playOnAwake());
+
+    islands->object()->SetActive(false);
+    spare->SetVolume(0.5f);
+    builder->LoadScene("Town", {});
+    world.Step();
+    EXPECT_EQ(spare->volume(), 0.f) << "the active one is muted, not the one found before";
+    EXPECT_EQ(islands->volume(), 1.f);
+    RunLoad();
 }
 
 // ---- navigator
@@ -444,6 +498,88 @@ TEST_F(NavigationTest, LaunchCounterCountsEveryNavigatorAndASecondOneGoes)
     EXPECT_EQ(first->HistoryCount(), 2);
     engine::Preferences::Reload();
     EXPECT_EQ(engine::Preferences::GetInt("COUNT"), 7) << "saved, not only set";
+
+    // At the top of the int range it stays there.
+    GameManager_2::SetCount(std::numeric_limits<int>::max() - 1);
+    for (const char* scene : {"Town", "Farm"}) {
+        extras[scene] = extras["Islands"];
+        GameManager_2::LoadScene(scene, {});
+        RunLoad();
+        Settle();
+        EXPECT_EQ(GameManager_2::Count(), std::numeric_limits<int>::max()) << scene;
+    }
+}
+
+TEST_F(NavigationTest, ANavigatorPlacedInTheFirstSceneStartsTheHistoryThere)
+{
+    // Made while the engine loads the scene, before that scene is the active one.
+    extras["HomeScreen"] = [](auto& roots) {
+        roots.push_back(std::make_unique<engine::SceneObject>("Navigator"));
+        roots.back()->template AddComponent<GameManager_2>();
+    };
+    Open("HomeScreen");
+    GameManager_2* nav = GameManager_2::Registered();
+    ASSERT_NE(nav, nullptr);
+    EXPECT_EQ(HistoryNames(nav), (std::vector<std::string>{"HomeScreen"}));
+    GameManager_2::LoadScene("Islands", {});
+    RunLoad();
+    nav->OnBack();
+    RunLoad();
+    EXPECT_EQ(Active(), "HomeScreen");
+    EXPECT_EQ(HistoryNames(nav), (std::vector<std::string>{"HomeScreen"}));
+}
+
+TEST_F(NavigationTest, ASceneThatDoesNotExistIsRefusedBeforeAnythingIsLetGo)
+{
+    std::set<std::string> gone{"Nowhere"};
+    world.SetSceneProbe([&gone](const std::string& name) { return !gone.contains(name); });
+    Open("HomeScreen");
+    GameManager_2* nav = GameManager_2::Instance();
+    GameManager_2::LoadScene("Islands", {});
+    RunLoad();
+    nav->gameSceneData.gameScenesData = {{"n1", "Nowhere"}};
+    Calls().clear();
+    engine::LogCapture log;
+    // Through the navigator, straight to the loader, and as the next scene of the list.
+    GameManager_2::LoadScene("Nowhere", Json(R"({"sceneId": "n1"})"));
+    builder->LoadScene("Nowhere", {});
+    GameManager_2::LoadNextGameScene();
+    EXPECT_FALSE(builder->IsSceneLoading());
+    Settle();
+    EXPECT_EQ(log.Count("SceneBuilder: there is no scene 'Nowhere'; staying in 'Islands'"), 3);
+    EXPECT_TRUE(Calls().empty()) << "nothing was asked to save or let go";
+    EXPECT_EQ(Active(), "Islands");
+    EXPECT_NE(world.Find("IslandsHost"), nullptr);
+    EXPECT_EQ(HistoryNames(nav), (std::vector<std::string>{"HomeScreen", "Islands"}));
+    EXPECT_EQ(nav->currentSceneData, GameSceneData{}) << "the record does not move to it";
+
+    // Back to a scene gone since it was entered: the history stays as it was.
+    gone.insert("HomeScreen");
+    nav->OnBack();
+    EXPECT_FALSE(builder->IsSceneLoading());
+    EXPECT_EQ(log.Count("there is no scene 'HomeScreen'"), 1);
+    EXPECT_EQ(HistoryNames(nav), (std::vector<std::string>{"HomeScreen", "Islands"}));
+    EXPECT_EQ(Active(), "Islands");
+}
+
+TEST_F(NavigationTest, EveryLoadPlacesTheSoundPackByTheHistoryDepth)
+{
+    Open("HomeScreen");
+    GameManager_2* nav = GameManager_2::Instance();
+    engine::SceneObject* packObject = world.CreateObject("SoundPack");
+    world.DontDestroyOnLoad(packObject);
+    auto* pack = packObject->AddComponent<engine::RectTransform>();
+    nav->rectTransform = nav->initialRectTransform = nav->updatedRecttransform = pack;
+    nav->initialRectTransfor2 = {-60, -40};
+
+    GameManager_2::LoadScene("Islands", {});
+    RunLoad();
+    EXPECT_EQ(pack->anchorMin(), (engine::Vector2{1, 1}));
+    EXPECT_EQ(pack->anchorMax(), (engine::Vector2{1, 1}));
+    EXPECT_EQ(pack->anchoredPosition(), (engine::Vector2{-102, -92})) << "two entries: the deeper place";
+    nav->OnBack();
+    RunLoad();
+    EXPECT_EQ(pack->anchoredPosition(), (engine::Vector2{-60, -40})) << "back to one entry: where it started";
 }
 
 TEST_F(NavigationTest, GlobalVolumeToggles)

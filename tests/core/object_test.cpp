@@ -18,7 +18,7 @@ protected:
     static std::vector<std::string> DropLines(const LogCapture& log)
     {
         std::vector<std::string> out;
-        for (const auto& l : log.Lines())
+        for (const auto& l : log.lines())
             if (l.starts_with("Trying with ") || l == "Dont Interact with parent" || l.find(" handled By ") != std::string::npos ||
                 l.find(" obstructed By ") != std::string::npos)
                 out.push_back(l);

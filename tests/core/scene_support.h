@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "app/registry.h"
 #include "core/framework/sound_manager.h"
 #include "core/framework/stub.h"
 #include "core/scene/id.h"
@@ -21,12 +20,14 @@
 #include "core/scene/interactive_system.h"
 #include "core/scene/io_scrolling_object.h"
 #include "core/scene/iobject.h"
+#include "core/scene/register_core.h"
 #include "core/scene/trash_system.h"
 #include "engine/audio/audio.h"
 #include "engine/core/log.h"
 #include "engine/core/registry.h"
 #include "engine/core/world.h"
 #include "engine/physics/physics.h"
+#include "engine/register/register_engine.h"
 #include "engine/render/camera.h"
 
 inline void PrintTo(const AnalyticsEvent& e, std::ostream* os)
@@ -200,7 +201,8 @@ protected:
 
     SceneTest()
     {
-        RegisterEngineComponents();
+        engine::RegisterEngineComponents();
+        RegisterCoreComponents();
         engine::ComponentRegistry::Register<TestEntity>("TestEntity");
         engine::ComponentRegistry::Register<TestObject>("TestObject");
         Journal().clear();
@@ -233,7 +235,7 @@ protected:
     engine::SceneObject* Child(engine::SceneObject* parent, const std::string& name, engine::Vector3 localPos)
     {
         engine::SceneObject* o;
-        if (parent && !parent->IsLive())
+        if (parent && !parent->isLive())
             o = parent->AdoptChild(std::make_unique<engine::SceneObject>(name));
         else
             o = world.CreateObject(name, parent);

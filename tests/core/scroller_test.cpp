@@ -27,6 +27,16 @@ protected:
     ScrollerTest() { IOScrollingObject::_camPositions.clear(); }
 
     IOScrollingObject* Scroller() const { return host->ScrollingListner(); }
+    // A scroller set on the host in the scene, as content does: {"scrollingListner": {"ref": ...}}.
+    template <class T>
+    T* PlaceScroller()
+    {
+        auto* s = Add<T>("Scroller", {0, 0, 100});
+        FieldContext ctx;
+        ctx.resolveId = [s](int) -> Object* { return s; };
+        ComponentRegistry::Of(*host)->FindField("scrollingListner")->read(*host, JsonNode::Object().Set("ref", 1), ctx);
+        return s;
+    }
     float CameraX() const { return host->Camera()->transform().localPosition().x; }
     float CameraY() const { return host->Camera()->transform().localPosition().y; }
 
@@ -191,37 +201,50 @@ TEST_F(ScrollerTest, TheCameraStaysBetweenItsLimitsAndASecondFingerIsClaimedAndI
 
 TEST_F(ScrollerTest, ReturningToASceneRestoresItsCameraXAFirstVisitStartsAtTheLeftLimit)
 {
-    auto enter = [&](const char* config) {
-        BuildHost();
-        Attach();
-        Load(JsonNode::Parse(config).node);
+    // The host's own scroller, and one placed in the scene by hand (which the host would otherwise
+    // meet only at the hand-over, after the camera has been placed).
+    for (bool placed : {false, true}) {
+        SCOPED_TRACE(placed ? "placed in the scene" : "made by the host");
+        IOScrollingObject::_camPositions.clear();
+        IOScrollingObject* own = nullptr;
+        auto enter = [&](const char* config) {
+            BuildHost();
+            if (placed)
+                own = PlaceScroller<IOScrollingObject>();
+            Attach();
+            Load(JsonNode::Parse(config).node);
+            world.Step();
+            world.Step();
+        };
+        auto leave = [&] {
+            host->OnSceneUnload();
+            world.Destroy(hostObject);
+            world.Step();
+        };
+        enter(R"({"sceneId": "Room 1"})");
+        if (placed) {
+            ASSERT_EQ(Scroller(), own);
+        }
+        EXPECT_FLOAT_EQ(CameraX(), -15);
+        DownPx(0, {900, 500});
         world.Step();
+        DragPx(0, {500, 500});
+        for (int i = 0; i < 3; ++i)
+            world.Step();
+        UpPx(0, {500, 500});
         world.Step();
-    };
-    auto leave = [&] {
-        host->OnSceneUnload();
-        world.Destroy(hostObject);
-        world.Step();
-    };
-    enter(R"({"sceneId": "Room 1"})");
-    EXPECT_FLOAT_EQ(CameraX(), -15);
-    DownPx(0, {900, 500});
-    world.Step();
-    DragPx(0, {500, 500});
-    for (int i = 0; i < 3; ++i)
-        world.Step();
-    UpPx(0, {500, 500});
-    world.Step();
-    ASSERT_NEAR(CameraX(), -11, 1e-4f);
-    leave();
+        ASSERT_NEAR(CameraX(), -11, 1e-4f);
+        leave();
 
-    enter(R"({"sceneId": "Room 2"})");
-    EXPECT_FLOAT_EQ(CameraX(), -15) << "another scene id is another key";
-    leave();
-    enter(R"({"sceneId": "Room 1"})");
-    EXPECT_NEAR(CameraX(), -11, 1e-4f);
-    EXPECT_NEAR(Scroller()->TargetPosition().x, -11, 1e-4f);
-    EXPECT_EQ(IOScrollingObject::_camPositions.count("PlayroomRoom 1"), 1u);
+        enter(R"({"sceneId": "Room 2"})");
+        EXPECT_FLOAT_EQ(CameraX(), -15) << "another scene id is another key";
+        leave();
+        enter(R"({"sceneId": "Room 1"})");
+        EXPECT_NEAR(CameraX(), -11, 1e-4f);
+        EXPECT_NEAR(Scroller()->TargetPosition().x, -11, 1e-4f);
+        EXPECT_EQ(IOScrollingObject::_camPositions.count("PlayroomRoom 1"), 1u);
+        leave();
+    }
 }
 
 TEST_F(ScrollerTest, AHeldObjectAtTheRightEdgeScrollsTheCameraAndStaysUnderTheFinger)
@@ -386,13 +409,17 @@ TEST_F(ScrollerTest, ABackgroundTapClosesAnOpenPaletteAndIsAlwaysConsumed)
 
 TEST_F(ScrollerTest, TheStillVariantKeepsTheCameraAndTakesNoTouch)
 {
+    // Off the scroller's left limit and off 0, where an unset position would put it.
     BuildHost();
-    auto* still = Add<IONoScrollingObject>("Still", {0, 0, 100}, {40, 20});
-    FieldContext ctx;
-    ctx.resolveId = [still](int) -> Object* { return still; };
-    ComponentRegistry::Of(*host)->FindField("scrollingListner")->read(*host, JsonNode::Object().Set("ref", 1), ctx);
+    hostObject->transform().Find("Camera")->SetLocalPosition({3, 0, -50});
+    PlaceScroller<IONoScrollingObject>();
     Attach();
-    Load();
+    // The loader keeps its panel up for frames before the host's scene-loaded routine runs.
+    for (int i = 0; i < 3; ++i)
+        world.Step();
+    EXPECT_EQ(host->Camera()->transform().localPosition(), (Vector3{3, 0, -50})) << "before the hand-over";
+    IOScrollingObject::_camPositions["PlayroomStill"] = -7; // a remembered x it must not take either
+    Load(JsonNode::Parse(R"({"sceneId": "Still"})").node);
     world.Step();
     AnalyticsCapture events;
     EXPECT_EQ(DownPx(0, {500, 500}), nullptr);
@@ -404,7 +431,7 @@ TEST_F(ScrollerTest, TheStillVariantKeepsTheCameraAndTakesNoTouch)
     EXPECT_TRUE(events.Named("Tapped ").empty());
     for (int i = 0; i < 5; ++i)
         world.Step();
-    EXPECT_EQ(host->Camera()->transform().localPosition(), (Vector3{0, 0, -50}));
+    EXPECT_EQ(host->Camera()->transform().localPosition(), (Vector3{3, 0, -50}));
 }
 
 } // namespace

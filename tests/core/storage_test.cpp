@@ -366,3 +366,42 @@ TEST_F(LaunchInfo, AStoredTimeThatDoesNotParseCountsAsNow)
         }
     }
 }
+
+TEST_F(Storage, StartingRemovesTheTemporariesThatKilledWritesLeftAndNothingElse)
+{
+    namespace fs = std::filesystem;
+    const auto old = fs::file_time_type::clock::now() - std::chrono::minutes(5);
+    auto aged = [&](const std::string& relative, const std::string& text) {
+        fs::path p = Put(relative, text);
+        fs::last_write_time(p, old);
+        return p;
+    };
+    aged("data/Storage/Room.json", "saved");
+    aged("data/Storage/Room.json.tmp-4711-0", "half");           // the writer's old form
+    aged("data/Storage/BodyWear/1.tmp-Xq3Zr8", "half");          // an unpredictable suffix, in a folder
+    aged("data/Storage/.tmp-notes", "mine");                     // nothing before the mark: a name of its own
+    Put("data/Storage/Attic.json.tmp-99-1", "being written");   // young: another running copy's write
+    fs::create_directories(root / "data/Storage/Old.tmp-1");     // a folder is no temporary
+    fs::path outside = Put("outside.txt", "keep");
+    fs::path planted = root / "data/Storage/Link.json.tmp-1-1";
+    fs::create_symlink(outside, planted);
+
+    LogCapture log;
+    EXPECT_EQ(StorageManager::ReadNow("Room.json", "?"), "saved");
+    EXPECT_FALSE(Has("data/Storage/Room.json.tmp-4711-0"));
+    EXPECT_FALSE(Has("data/Storage/BodyWear/1.tmp-Xq3Zr8"));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(planted))) << "the link goes";
+    EXPECT_EQ(Text("outside.txt"), "keep") << "what it points at stays";
+    for (const char* kept : {"data/Storage/.tmp-notes", "data/Storage/Attic.json.tmp-99-1", "data/Storage/Old.tmp-1"})
+        EXPECT_TRUE(Has(kept)) << kept;
+    const std::string folder = (root / "data/Storage").generic_string();
+    EXPECT_EQ(log.Count("removed 3 temporary files that unfinished writes left in " + folder), 1);
+
+    // Once per start: a later one waits for the next start.
+    aged("data/Storage/Late.json.tmp-1-2", "half");
+    StorageManager::Write("Room.json", "again");
+    EXPECT_TRUE(Has("data/Storage/Late.json.tmp-1-2"));
+    StorageManager::ResetLocations();
+    EXPECT_EQ(StorageManager::ReadNow("Room.json", "?"), "again");
+    EXPECT_FALSE(Has("data/Storage/Late.json.tmp-1-2"));
+}

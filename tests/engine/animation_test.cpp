@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -8,8 +9,7 @@
 #include "engine/core/log.h"
 #include "engine/core/registry.h"
 #include "engine/core/world.h"
-
-void RegisterEngineComponents();
+#include "engine/register/register_engine.h"
 
 using namespace engine;
 
@@ -122,7 +122,7 @@ TEST_F(AnimatorTest, PlayTakesEffectAtOnce)
     LogCapture log;
     animator->Play("Nowhere");
     animator->Play("Idle", 5);
-    EXPECT_EQ(log.Lines().size(), 2u);
+    EXPECT_EQ(log.lines().size(), 2u);
     EXPECT_TRUE(animator->IsInState("Open"));
     EXPECT_EQ(animator->GetCurrentStateName(9), "");
     EXPECT_FLOAT_EQ(animator->GetCurrentStateLength(9), 0.0f);
@@ -335,7 +335,7 @@ TEST(AnimatorControllerTest, BadReferencesAreDroppedWithOneLineEach)
         LogCapture log;
         auto controller = AnimatorController::FromJson(c.json, c.name);
         ASSERT_NE(controller, nullptr);
-        EXPECT_EQ(static_cast<int>(log.Lines().size()), c.lines);
+        EXPECT_EQ(static_cast<int>(log.lines().size()), c.lines);
         EXPECT_EQ(static_cast<int>(controller->layers().size()), c.layers);
         EXPECT_EQ(static_cast<int>(controller->transitions().size()), c.transitions);
         auto* a = world.CreateObject(c.name)->AddComponent<Animator>();
@@ -343,6 +343,39 @@ TEST(AnimatorControllerTest, BadReferencesAreDroppedWithOneLineEach)
         EXPECT_EQ(a->GetCurrentStateName(), c.start);
         a->SetTrigger("t");
         world.Step();
+    }
+}
+
+// Numbers past the int range, as a damaged file holds them, clamp to its ends (the sanitizer build
+// stops on the unclamped conversion).
+TEST(AnimatorControllerTest, HugeNumbersInIntPlacesClampToTheIntRange)
+{
+    LogCapture log;
+    auto c = AnimatorController::FromJson(R"({
+      "layers": [{"states": [{"name": "A", "length": 1,
+                              "events": [{"time": 0, "function": "F", "int": -1e300}]}]}],
+      "parameters": [{"name": "n", "type": "int", "default": 1e300},
+                     {"name": "s", "type": "int", "default": "1e999"}],
+      "transitions": [{"layer": 1e300, "to": "A"}, {"layer": "-1e999", "to": "A"}]
+    })", "huge");
+    ASSERT_EQ(c->parameters().size(), 2u);
+    EXPECT_EQ(c->parameters()[0].defaultInt, std::numeric_limits<int>::max());
+    EXPECT_EQ(c->parameters()[1].defaultInt, std::numeric_limits<int>::max());
+    ASSERT_EQ(c->layers().at(0).states.at(0).events.size(), 1u);
+    EXPECT_EQ(std::get<int>(c->layers()[0].states[0].events[0].argument), std::numeric_limits<int>::min());
+    EXPECT_TRUE(c->transitions().empty());
+    EXPECT_TRUE(log.Contains("no layer 2147483647"));
+    EXPECT_TRUE(log.Contains("no layer -2147483648"));
+
+    RegisterAnimationComponents();
+    World world;
+    world.CreateScene("Test");
+    auto* d = world.CreateObject("director")->AddComponent<PlayableDirector>();
+    d->SetWrapMode(DirectorWrapMode::Loop);
+    const FieldInfo* wrap = ComponentRegistry::Find("PlayableDirector")->FindField("wrapMode");
+    for (double huge : {1e300, -1e300}) {
+        EXPECT_FALSE(wrap->read(*d, huge, {}));
+        EXPECT_EQ(d->wrapMode(), DirectorWrapMode::Loop);
     }
 }
 

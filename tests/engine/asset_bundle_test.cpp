@@ -3,14 +3,14 @@
 #include <string>
 #include <vector>
 
-#include "app/registry.h"
+#include "engine/content/asset_bundle.h"
 #include "engine/content/build.h"
 #include "engine/content/resources.h"
 #include "engine/content/standard_loaders.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
-#include "engine/io/asset_bundle.h"
 #include "engine/io/files.h"
+#include "engine/register/register_engine.h"
 #include "engine/render/sprite.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/render/texture2d.h"
@@ -67,7 +67,7 @@ TEST_F(AssetBundleTest, OpensWithItsGuidTableAndOpensOnce)
     EXPECT_EQ(bundle->name(), "characters");
     EXPECT_TRUE(bundle->isLoaded());
     EXPECT_FALSE(bundle->isStreamedSceneAssetBundle());
-    EXPECT_EQ(bundle->GuidTable(), (std::map<std::string, std::string>{{"g-dot", "Assets/Sprites/Dot.png"},
+    EXPECT_EQ(bundle->guidTable(), (std::map<std::string, std::string>{{"g-dot", "Assets/Sprites/Dot.png"},
                                                                        {"g-hat", "Assets/Characters/Hat.prefab"},
                                                                        {"g-note", "Assets/Data/Note.txt"}}));
     EXPECT_EQ(bundle->PathOfGuid("g-hat"), "Assets/Characters/Hat.prefab");
@@ -106,7 +106,7 @@ TEST_F(AssetBundleTest, ContainsAssetPathsOnlyInsideTheBundle)
     for (const Case& c : cases) {
         LogCapture log;
         EXPECT_EQ(bundle->Contains(c.path), c.contained) << c.path;
-        EXPECT_EQ(log.Lines().size(), c.logged ? 1u : 0u) << c.path;
+        EXPECT_EQ(log.lines().size(), c.logged ? 1u : 0u) << c.path;
     }
 }
 
@@ -117,7 +117,7 @@ TEST_F(AssetBundleTest, LoadsByPathAndByNameThroughTheResourceLoaders)
 
     auto hat = bundle->LoadAsset<Template>(bundle->PathOfGuid("g-hat"));
     ASSERT_TRUE(hat);
-    auto* renderer = hat->Root().GetComponent<SpriteRenderer>();
+    auto* renderer = hat->root().GetComponent<SpriteRenderer>();
     ASSERT_TRUE(renderer && renderer->sprite) << "the template's sprite comes from the same bundle";
     ASSERT_TRUE(renderer->sprite->texture());
     EXPECT_EQ(renderer->sprite->texture()->GetPixel32(0, 0), (Color32{255, 0, 0, 255}));
@@ -139,10 +139,10 @@ TEST_F(AssetBundleTest, LoadsByPathAndByNameThroughTheResourceLoaders)
     LogCapture log;
     EXPECT_FALSE(bundle->LoadAsset<Texture2D>("Hat")) << "no texture of that name";
     EXPECT_FALSE(bundle->LoadAsset<Sprite>("Assets/Sprites/Missing.png"));
-    EXPECT_TRUE(log.Lines().empty());
+    EXPECT_TRUE(log.lines().empty());
     EXPECT_FALSE(bundle->LoadAsset<TextAsset>("../characters/characters.json"));
     EXPECT_FALSE(bundle->LoadAsset<TextAsset>((content.path() / "StreamingAssets/characters/characters.json").string()));
-    EXPECT_EQ(log.Lines().size(), 2u);
+    EXPECT_EQ(log.lines().size(), 2u);
 
     // Content outside every bundle finds bundle assets by path too, once the bundle is open.
     EXPECT_EQ(Resources::ResolveAsset("Assets/Sprites/Dot.png", typeid(Sprite)), dot);
@@ -161,8 +161,8 @@ TEST_F(AssetBundleTest, FoldersThatAreNoBundleAndDamagedTables)
                    Case{"list", "not a JSON object"}, Case{"", "not a bundle folder"}}) {
         LogCapture log;
         EXPECT_FALSE(AssetBundle::LoadFromFile(c.path)) << c.path;
-        ASSERT_EQ(log.Lines().size(), 1u) << c.path;
-        EXPECT_NE(log.Lines()[0].find(c.fragment), std::string::npos) << log.Lines()[0];
+        ASSERT_EQ(log.lines().size(), 1u) << c.path;
+        EXPECT_NE(log.lines()[0].find(c.fragment), std::string::npos) << log.lines()[0];
     }
     EXPECT_TRUE(AssetBundle::GetAllLoadedAssetBundles().empty());
 
@@ -175,12 +175,12 @@ TEST_F(AssetBundleTest, FoldersThatAreNoBundleAndDamagedTables)
     LogCapture log;
     auto mixed = AssetBundle::LoadFromFile("mixed");
     ASSERT_TRUE(mixed);
-    EXPECT_EQ(mixed->GuidTable(),
+    EXPECT_EQ(mixed->guidTable(),
               (std::map<std::string, std::string>{{"dup", "a.txt"}, {"gone", "missing.txt"}, {"ok", "a.txt"}}));
     EXPECT_FALSE(mixed->isStreamedSceneAssetBundle());
     for (const char* fragment : {"listed twice", "num", "leaves the bundle", "absolute", "does not hold", "nowhere.json", "scene 3"})
         EXPECT_EQ(log.Count(fragment), 1) << fragment;
-    EXPECT_EQ(log.Lines().size(), 7u);
+    EXPECT_EQ(log.lines().size(), 7u);
 }
 
 // A guid's value or a scene entry nested far past what any reader takes refuses the table with its
@@ -203,20 +203,20 @@ TEST_F(AssetBundleTest, DeepOrHugeBadValuesNeitherCrashTheTableNorFloodItsLine)
             content.Write("StreamingAssets/refused/refused.json", table(refused));
             LogCapture log;
             EXPECT_FALSE(AssetBundle::LoadFromFile("refused"));
-            ASSERT_EQ(log.Lines().size(), 1u);
-            EXPECT_NE(log.Lines()[0].find("nesting deeper than 512 levels"), std::string::npos) << log.Lines()[0];
-            EXPECT_NE(log.Lines()[0].find("refused.json"), std::string::npos) << log.Lines()[0];
-            EXPECT_LT(log.Lines()[0].size(), 300u);
+            ASSERT_EQ(log.lines().size(), 1u);
+            EXPECT_NE(log.lines()[0].find("nesting deeper than 512 levels"), std::string::npos) << log.lines()[0];
+            EXPECT_NE(log.lines()[0].find("refused.json"), std::string::npos) << log.lines()[0];
+            EXPECT_LT(log.lines()[0].size(), 300u);
         }
         for (const std::string& value : {deep, wide}) {
             std::string folder = value == deep ? "deep" : "wide";
             content.Write("StreamingAssets/" + folder + "/" + folder + ".json", table(value));
             LogCapture log;
             EXPECT_TRUE(AssetBundle::LoadFromFile(folder));
-            ASSERT_EQ(log.Lines().size(), 1u);
-            EXPECT_NE(log.Lines()[0].find(value.substr(0, 20)), std::string::npos) << log.Lines()[0].substr(0, 300);
-            EXPECT_NE(log.Lines()[0].find("..."), std::string::npos) << log.Lines()[0].substr(0, 300);
-            EXPECT_LT(log.Lines()[0].size(), 200u) << log.Lines()[0].substr(0, 300);
+            ASSERT_EQ(log.lines().size(), 1u);
+            EXPECT_NE(log.lines()[0].find(value.substr(0, 20)), std::string::npos) << log.lines()[0].substr(0, 300);
+            EXPECT_NE(log.lines()[0].find("..."), std::string::npos) << log.lines()[0].substr(0, 300);
+            EXPECT_LT(log.lines()[0].size(), 200u) << log.lines()[0].substr(0, 300);
         }
         AssetBundle::UnloadAllAssetBundles(true);
     }

@@ -230,13 +230,13 @@ TEST(AudioClipTest, LengthFromAWavHeaderOrNullWithOneLine)
         auto clip = AudioClip::FromFile(path);
         if (c.length < 0) {
             EXPECT_EQ(clip, nullptr);
-            EXPECT_EQ(log.Lines().size(), 1u);
+            EXPECT_EQ(log.lines().size(), 1u);
         } else {
             ASSERT_NE(clip, nullptr);
             EXPECT_FLOAT_EQ(clip->length(), c.length);
             EXPECT_EQ(clip->filePath(), path);
             EXPECT_EQ(clip->name(), std::filesystem::path(c.file).stem().string());
-            EXPECT_TRUE(log.Lines().empty());
+            EXPECT_TRUE(log.lines().empty());
         }
         std::filesystem::remove(path);
     }
@@ -247,7 +247,7 @@ TEST(AudioClipTest, LengthFromAWavHeaderOrNullWithOneLine)
         LogCapture log;
         EXPECT_EQ(AudioClip::FromFile(path), nullptr);
         EXPECT_EQ(AudioClip::FromFile(dir + "missing.wav"), nullptr);
-        EXPECT_EQ(log.Lines().size(), 2u);
+        EXPECT_EQ(log.lines().size(), 2u);
         std::filesystem::remove(path);
     }
 

@@ -2,18 +2,16 @@
 
 #include <fstream>
 #include <functional>
-#include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "app/registry.h"
 #include "engine/content/build.h"
 #include "engine/content/resources.h"
 #include "engine/content/scene_file.h"
 #include "engine/core/log.h"
 #include "engine/core/registry.h"
 #include "engine/core/world.h"
+#include "engine/register/register_engine.h"
 #include "engine/render/mesh.h"
 #include "support/temp_content.h"
 
@@ -42,7 +40,8 @@ public:
     std::shared_ptr<Template> prefab;
     std::shared_ptr<Blob> blob;
 
-    static void Describe(Fields<Holder>& f)
+    template <class T>
+    static void Describe(Fields<T>& f)
     {
         f.Field("label", &Holder::label)
             .Field("count", &Holder::count)
@@ -129,7 +128,7 @@ TEST_F(ContentTest, ObjectValuesTransformsAndFlags)
        "components": [{"type": "Holder", "enabled": false, "label": "off", "offset": [1, 2]}],
        "children": [{"name": "Q", "layer": 9, "active": false, "transform": {"position": [1, 0, 0]}}]},
       {"name": "R", "transform": {"rotation": [0, 0, 2, 0]}}]})");
-    EXPECT_TRUE(log.Lines().empty()) << log.Lines().front();
+    EXPECT_TRUE(log.lines().empty()) << log.lines().front();
     SceneObject* p = roots[0];
     SceneObject* q = p->children()[0].get();
     EXPECT_EQ(p->tag(), "Player");
@@ -199,11 +198,11 @@ TEST_F(ContentTest, EachProblemIsLoggedOnceWithFileAndPathAndSkipped)
         auto roots = Load(text, "bad.json");
         ASSERT_EQ(roots.size(), 1u);
         if (*c.fragment) {
-            ASSERT_EQ(log.Lines().size(), 1u) << (log.Lines().empty() ? "" : log.Lines().back());
-            EXPECT_TRUE(log.Lines()[0].starts_with("bad.json: Root/Child: ")) << log.Lines()[0];
-            EXPECT_TRUE(log.Contains(c.fragment)) << log.Lines()[0];
+            ASSERT_EQ(log.lines().size(), 1u) << (log.lines().empty() ? "" : log.lines().back());
+            EXPECT_TRUE(log.lines()[0].starts_with("bad.json: Root/Child: ")) << log.lines()[0];
+            EXPECT_TRUE(log.Contains(c.fragment)) << log.lines()[0];
         } else {
-            EXPECT_TRUE(log.Lines().empty());
+            EXPECT_TRUE(log.lines().empty());
         }
         c.check(*roots[0]->children()[0]);
     }
@@ -227,7 +226,7 @@ TEST_F(ContentTest, ObjectLevelProblemsKeepDefaults)
                           R"(odd.json: A: unknown transform key "spin")", "odd.json: (top): an object entry is number",
                           "odd.json: B: children is not an array"})
         EXPECT_EQ(log.Count(f), 1) << f;
-    EXPECT_EQ(log.Lines().size(), 7u);
+    EXPECT_EQ(log.lines().size(), 7u);
 }
 
 TEST_F(ContentTest, FilesThatCannotBeReadAreErrorsWithFileAndLine)
@@ -257,52 +256,6 @@ TEST_F(ContentTest, FilesThatCannotBeReadAreErrorsWithFileAndLine)
     SceneFileContent missing = SceneFile::Read(content.path() / "Scenes/None.json");
     ASSERT_TRUE(missing.error);
     EXPECT_EQ(missing.error->Text(), (content.path() / "Scenes/None.json").generic_string() + ": not found");
-}
-
-TEST_F(ContentTest, TruncatedAndCorruptedDemoSceneNeverCrash)
-{
-    std::ifstream in(std::string(PLIMBO_SOURCE_DIR) + "/content/Scenes/Demo.json", std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    const std::string demo = ss.str();
-    ASSERT_GT(demo.size(), 500u);
-    LogCapture quiet; // unknown types, and the skipped parts of damaged copies; not the point here
-    ASSERT_TRUE(SceneFile::Parse(demo, "Demo.json").ok());
-    const int lines = 1 + static_cast<int>(std::count(demo.begin(), demo.end(), '\n'));
-    const size_t lastBrace = demo.rfind('}');
-
-    // About 700 cuts whatever the size of the demo: every cut parses up to the whole file.
-    const size_t stride = std::max<size_t>(5, demo.size() / 700);
-    for (size_t cut = 0; cut < demo.size(); cut += stride) {
-        SceneFileContent r = SceneFile::Parse(std::string_view(demo).substr(0, cut), "Demo.json");
-        if (cut <= lastBrace) {
-            ASSERT_TRUE(r.error) << "cut at " << cut;
-            EXPECT_FALSE(r.error->message.empty());
-            EXPECT_GE(r.error->line, 1);
-            EXPECT_LE(r.error->line, lines);
-        }
-    }
-    std::mt19937 rng(20240601u);
-    int errors = 0, loaded = 0;
-    for (int i = 0; i < 400; ++i) {
-        std::string copy = demo;
-        int flips = 1 + static_cast<int>(rng() % 3);
-        for (int f = 0; f < flips; ++f)
-            copy[rng() % copy.size()] ^= static_cast<char>(1 + rng() % 255);
-        SceneFileContent r = SceneFile::Parse(copy, "Demo.json");
-        if (r.error) {
-            ++errors;
-            EXPECT_FALSE(r.error->message.empty());
-            continue;
-        }
-        ++loaded;
-        // What still loads must also go live without trouble.
-        Scene& s = world.CreateScene("Damaged" + std::to_string(i));
-        world.AttachRoots(s, std::move(r.roots));
-        world.Step();
-    }
-    EXPECT_GT(errors, 0);
-    EXPECT_GT(loaded, 0);
 }
 
 TEST_F(ContentTest, DeepNestingIsCutOffNotAStackOverflow)
@@ -344,9 +297,9 @@ TEST_F(ContentTest, InstantiatedTemplateRemapsInternalReferencesAndKeepsExternal
     auto crate = Resources::Load<Template>("Templates/Crate");
     ASSERT_TRUE(crate);
     EXPECT_EQ(crate->path(), "Templates/Crate");
-    EXPECT_FALSE(crate->Root().IsLive());
+    EXPECT_FALSE(crate->root().isLive());
     EXPECT_TRUE(journal.empty()); // template objects get no hooks
-    auto* original = crate->Root().GetComponent<Holder>();
+    auto* original = crate->root().GetComponent<Holder>();
     ASSERT_TRUE(original->note);
     EXPECT_EQ(original->note->text(), "hello");
 
@@ -381,7 +334,7 @@ TEST_F(ContentTest, ResourcesLoadByPathCacheAndUnloadWhatNobodyHolds)
     auto level = Resources::Load<Template>("Data/Level");
     auto levelText = Resources::Load<TextAsset>("Data/Level");
     ASSERT_TRUE(level && levelText);
-    EXPECT_EQ(level->Root().name(), "Level");
+    EXPECT_EQ(level->root().name(), "Level");
     EXPECT_NE(levelText->text().find("\"Level\""), std::string::npos);
     EXPECT_EQ(Resources::LoadAsset("Data/Level", typeid(Asset)), level); // any kind: the first loader that fits
     EXPECT_EQ(Resources::Load<TextAsset>("Notes/Missing"), nullptr);
@@ -471,7 +424,7 @@ TEST_F(ContentTest, TemplateNamingItselfDoesNotRecurse)
     LogCapture log;
     auto loop = Resources::Load<Template>("Templates/Loop");
     ASSERT_TRUE(loop);
-    EXPECT_EQ(loop->Root().GetComponent<Holder>()->prefab, nullptr);
+    EXPECT_EQ(loop->root().GetComponent<Holder>()->prefab, nullptr);
     EXPECT_EQ(log.Count("refers to itself"), 1);
     // Once loaded, a later file may name it.
     auto roots = Load(R"({"objects": [{"name": "N", "components": [{"type": "Holder", "prefab": {"asset": "Templates/Loop"}}]}]})");
@@ -483,11 +436,11 @@ TEST_F(ContentTest, TemplateFileShapes)
     ContentError error;
     auto one = SceneFile::ParseTemplate(R"({"objects": [{"name": "Only"}]})", "one.json", &error);
     ASSERT_TRUE(one);
-    EXPECT_EQ(one->Root().name(), "Only");
+    EXPECT_EQ(one->root().name(), "Only");
     LogCapture log;
     auto two = SceneFile::ParseTemplate(R"({"objects": [{"name": "First"}, {"name": "Second"}]})", "two.json", &error);
     ASSERT_TRUE(two);
-    EXPECT_EQ(two->Root().name(), "First");
+    EXPECT_EQ(two->root().name(), "First");
     EXPECT_TRUE(log.Contains("two.json: a template holds one object"));
     EXPECT_FALSE(SceneFile::ParseTemplate(R"({"objects": []})", "none.json", &error));
     EXPECT_EQ(error.Text(), "none.json:1: no \"object\" to make a template of");
@@ -503,7 +456,7 @@ TEST_F(ContentTest, BuildListAndSceneSource)
     content.Write("build.json", R"({"scenes": ["One", "Two"]})");
     content.Write("Scenes/One.json", R"({"objects": [{"name": "First", "components": [{"type": "Holder", "label": "one"}]}]})");
     ASSERT_FALSE(LoadBuildList(world, content.path()));
-    EXPECT_EQ(world.BuildList(), (std::vector<std::string>{"One", "Two"}));
+    EXPECT_EQ(world.buildList(), (std::vector<std::string>{"One", "Two"}));
 
     std::vector<std::string> errors;
     world.SetSceneSource(MakeSceneSource(content.path(), [&](const ContentError& e) { errors.push_back(e.Text()); }));
@@ -521,6 +474,33 @@ TEST_F(ContentTest, BuildListAndSceneSource)
     world.LoadScene("../build");
     EXPECT_EQ(errors.size(), 2u);
     EXPECT_NE(errors[1].find("is not a scene name"), std::string::npos);
+}
+
+// Records the active scene that its creation hook sees.
+class SceneWatcher : public Component {
+public:
+    template <class T>
+    static void Describe(Fields<T>&) {}
+    void OnCreated() override
+    {
+        Scene* active = World::Current().GetActiveScene();
+        journal.push_back(active ? active->name() : std::string("none"));
+    }
+};
+
+TEST_F(ContentTest, ASceneLoadedInPlaceOfTheOthersIsActiveWhileItsObjectsAreCreated)
+{
+    ComponentRegistry::Register<SceneWatcher>("SceneWatcher");
+    content.Write("build.json", R"({"scenes": ["One", "Two"]})");
+    content.Write("Scenes/One.json", R"({"objects": [{"name": "Watcher", "components": [{"type": "SceneWatcher"}]}]})");
+    content.Write("Scenes/Two.json", R"({"objects": [{"name": "Watcher", "components": [{"type": "SceneWatcher"}]}]})");
+    ASSERT_FALSE(LoadBuildList(world, content.path()));
+    world.SetSceneSource(MakeSceneSource(content.path(), [](const ContentError&) {}));
+    world.LoadScene("One");
+    // Added beside it, a scene leaves the active one as it is (the loader makes it active later).
+    world.LoadScene("Two", LoadSceneMode::Additive);
+    EXPECT_EQ(journal, (std::vector<std::string>{"One", "One"}));
+    EXPECT_EQ(world.GetActiveScene()->name(), "One");
 }
 
 TEST_F(ContentTest, BadBuildListsAreErrors)
@@ -541,7 +521,7 @@ TEST_F(ContentTest, BadBuildListsAreErrors)
         auto error = LoadBuildList(world, content.path());
         ASSERT_TRUE(error);
         EXPECT_NE(error->Text().find(std::string("build.json") + c.expected), std::string::npos) << error->Text();
-        EXPECT_EQ(world.BuildList(), (std::vector<std::string>{"Kept"}));
+        EXPECT_EQ(world.buildList(), (std::vector<std::string>{"Kept"}));
     }
 }
 
@@ -557,7 +537,7 @@ TEST_F(ContentTest, DeepOrHugeBadValuesNeitherCrashAReaderNorFloodItsLine)
     const std::string quoted[] = {std::string(300, '[') + std::string(300, ']'), wide};
     // Each reader gives the one line it reports.
     auto oneLine = [](const LogCapture& log) {
-        return log.Lines().size() == 1 ? log.Lines()[0] : std::to_string(log.Lines().size()) + " lines";
+        return log.lines().size() == 1 ? log.lines()[0] : std::to_string(log.lines().size()) + " lines";
     };
     struct Case {
         const char* reader;
@@ -598,8 +578,8 @@ TEST_F(ContentTest, DeepOrHugeBadValuesNeitherCrashAReaderNorFloodItsLine)
     // A name is a value too.
     LogCapture log;
     ASSERT_TRUE(SceneFile::Parse(R"({"objects": [{"name": "a", "layer": ")" + std::string(1'000'000, 'L') + "\"}]}", "long.json").ok());
-    ASSERT_EQ(log.Lines().size(), 1u);
-    EXPECT_LT(log.Lines()[0].size(), 200u) << log.Lines()[0].substr(0, 300);
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_LT(log.lines()[0].size(), 200u) << log.lines()[0].substr(0, 300);
 }
 
 } // namespace

@@ -388,7 +388,7 @@ TEST(Json, ContainerEditsAndMisuse)
     engine::LogCapture log;
     list.Add(list);
     EXPECT_EQ(list.Count(), 0);
-    EXPECT_EQ(log.Lines().size(), 1u);
+    EXPECT_EQ(log.lines().size(), 1u);
 
     JsonNode nul = JsonNode::Null();
     JsonNode holder = JsonNode::Object();

@@ -2,25 +2,32 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <SDL_ttf.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
+#include <chrono>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
-#include "app/registry.h"
 #include "engine/audio/audio.h"
 #include "engine/core/log.h"
 #include "engine/core/registry.h"
 #include "engine/core/world.h"
+#include "engine/desktop/alert_view.h"
 #include "engine/desktop/desktop_audio.h"
 #include "engine/desktop/desktop_front_end.h"
 #include "engine/desktop/desktop_input.h"
+#include "engine/desktop/desktop_painter.h"
+#include "engine/desktop/desktop_text.h"
 #include "engine/desktop/draw_order.h"
 #include "engine/headless/runner.h"
 #include "engine/input/input.h"
+#include "engine/register/register_engine.h"
 #include "engine/render/camera.h"
 #include "engine/render/line_renderer.h"
 #include "engine/render/mesh.h"
@@ -30,6 +37,8 @@
 #include "engine/render/sprite_mask.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/render/texture2d.h"
+#include "engine/services/main_thread.h"
+#include "engine/services/native.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/debug_gui.h"
 #include "engine/ui/graphic.h"
@@ -164,6 +173,54 @@ TEST_P(DesktopDrawTest, PlainSpritesLandWhereTheCameraSeesThemInSortingOrderThen
     // The camera moves, the sprites stay: red is now at the centre of the screen.
     cam->transform().SetPosition({-3.7f, 0, -10});
     EXPECT_EQ(Shot().At(160, 90), RED);
+}
+
+// Sprites of one texture go to SDL together only while nothing else comes between them in draw
+// order: squares one over the next, textures and plain ones interleaved, each showing over the one
+// before where they overlap. The second frame draws the steady pictures from copies made at their
+// size and tint; it must look the same.
+TEST_P(DesktopDrawTest, BatchingKeepsTheDrawOrderWhereTexturesInterleave)
+{
+    auto whitePixel = [] {
+        auto t = std::make_shared<Texture2D>(1, 1);
+        t->SetPixels32({{255, 255, 255, 255}});
+        t->Apply();
+        return t;
+    };
+    auto one = whitePixel(), two = whitePixel();
+    struct Step {
+        std::shared_ptr<Texture2D> texture; // null: a plain square
+        Color color;
+        float angle;
+        Rgb expected;
+    };
+    const Step steps[] = {{one, Color::Red(), 0, RED},          {nullptr, Color::Green(), 0, GREEN},
+                          {one, Color::Blue(), 0, BLUE},        {two, Color(1, 1, 0), 0, YELLOW},
+                          {one, Color(1, 0, 1), 0, MAGENTA},    {nullptr, Color(0, 1, 1), 10, CYAN},
+                          {one, Color::White(), 0, WHITE}};
+    const int count = static_cast<int>(std::size(steps));
+    // 2 units wide, 1.5 apart: each covers the right quarter of the one before.
+    auto centre = [](int i) { return -6 + 1.5f * static_cast<float>(i); };
+    for (int i = 0; i < count; ++i) {
+        auto* r = Plain("square", {centre(i), 0, 0}, {2, 2}, Color::White(), i);
+        if (steps[i].texture)
+            r->sprite = Sprite::Create(steps[i].texture, {0, 0, 1, 1}, {0.5f, 0.5f}, 0.5f);
+        r->color = steps[i].color;
+        r->transform().SetRotation(Quaternion::Euler(0, 0, steps[i].angle));
+    }
+    Picture first = Shot();
+    ASSERT_TRUE(first.ok());
+    EXPECT_EQ(first.AtWorld(*cam, centre(0) - 0.5f, 0), RED);
+    for (int i = 1; i < count; ++i)
+        EXPECT_EQ(first.AtWorld(*cam, centre(i) - 0.75f, 0), steps[i].expected) << "over square " << i - 1;
+
+    Picture second = Shot();
+    ASSERT_TRUE(second.ok());
+    int differ = 0;
+    for (int y = 0; y < first.height(); ++y)
+        for (int x = 0; x < first.width(); ++x)
+            differ += !(first.At(x, y) == second.At(x, y));
+    EXPECT_EQ(differ, 0);
 }
 
 TEST(DesktopWindowTest, ABigScreenOnASmallDisplayShrinksTheWindowButNotTheScreen)
@@ -353,6 +410,65 @@ TEST_P(DesktopDrawTest, CanvasImagesRawImagesTextAndDebugLabelsOverTheWorld)
     DebugGui::Clear();
 }
 
+TEST_P(DesktopDrawTest, AnOpenNativeAlertIsDrawnOverTheSceneAndAnsweredByAClickOnItsButton)
+{
+    Plain("under", {0, 0, 0}, {20, 20}, Color::Red());
+    auto bridge = std::make_shared<DesktopNativeBridge>();
+    bridge->SetHoldAlerts(true);
+    NativeBridge::Set(bridge);
+    struct Answers : NativeAlertListener {
+        std::mutex mutex;
+        std::vector<std::string> texts;
+        void onButtonTapped(std::string text) override
+        {
+            std::lock_guard lock(mutex);
+            texts.push_back(text);
+        }
+    };
+    auto answers = std::make_shared<Answers>();
+    NativeBridge::Get().Call("Plugin", "showDialog", {"Plimbo", "Do you want to exit?", "Yes", "No"}, answers);
+    const auto alert = bridge->OpenAlerts().at(0);
+    const AlertView::Layout l = AlertView::LayOut(alert, 320, 180);
+    ASSERT_EQ(l.buttons.size(), 2u);
+    EXPECT_LT(l.buttons[0].x + l.buttons[0].w, l.buttons[1].x) << "the buttons side by side, in order";
+    EXPECT_LT(l.panel.y + l.panel.h, 180.f);
+
+    // The panel over the middle, the scene dimmed around it. Target rows count from the top.
+    Picture p = Shot();
+    ASSERT_TRUE(p.ok());
+    auto at = [&](float x, float y) { return p.At(static_cast<int>(x), 179 - static_cast<int>(y)); };
+    const SDL_FRect& b = l.buttons[1];
+    EXPECT_EQ(at(l.panel.x + 2, l.panel.y + l.panel.h / 2), (Rgb{250, 250, 247}));
+    EXPECT_EQ(at(b.x + 1, b.y + 1), (Rgb{36, 128, 214})) << "a button's face";
+    Rgb dimmed = at(5, 5);
+    EXPECT_LT(dimmed.r, 255);
+    EXPECT_GT(dimmed.r, dimmed.g) << "the red scene shows through, darker";
+
+    // A click on "No" answers it; the game sees no pointer while the alert is up.
+    const int cx = static_cast<int>(b.x + b.w / 2), cy = static_cast<int>(b.y + b.h / 2);
+    SDL_Event down = Mouse(SDL_MOUSEBUTTONDOWN, cx, cy), up = Mouse(SDL_MOUSEBUTTONUP, cx, cy);
+    SDL_Event escape{};
+    escape.type = SDL_KEYDOWN;
+    escape.key.keysym.sym = SDLK_ESCAPE;
+    SDL_PushEvent(&escape);
+    SDL_PushEvent(&down);
+    SDL_PushEvent(&up);
+    EXPECT_TRUE(frontEnd.PumpEvents());
+    ASSERT_TRUE(bridge->WaitIdle(std::chrono::seconds(5)));
+    {
+        std::lock_guard lock(answers->mutex);
+        EXPECT_EQ(answers->texts, std::vector<std::string>{"No"});
+    }
+    EXPECT_TRUE(bridge->OpenAlerts().empty());
+    EXPECT_TRUE(Drain().empty()) << "the click and the back key were the alert's";
+    // Closed, the next click is the game's again.
+    SDL_PushEvent(&down);
+    EXPECT_TRUE(frontEnd.PumpEvents());
+    EXPECT_EQ(Drain().size(), 1u);
+    NativeBridge::Set(nullptr);
+    MainThreadQueue::Clear();
+}
+
 // A 20 x 20 picture in four colours, shown 2 x 2 units (10 pixels per unit).
 class DesktopImageTest : public DesktopDrawTest {
 protected:
@@ -425,6 +541,18 @@ TEST_P(DesktopImageTest, AMissingImageIsReportedOnceAndDrawsNothing)
     EXPECT_EQ(log.Count("nowhere.png"), 1);
 }
 
+TEST_P(DesktopImageTest, APictureOffTheScreenIsNotEvenLoaded)
+{
+    LogCapture log;
+    auto* r = Show("far away", {40, 0, 0});
+    r->sprite->SetImagePath((folder.path() / "nowhere.png").string());
+    Shot();
+    EXPECT_EQ(log.Count("nowhere.png"), 0);
+    r->transform().SetPosition({8.5f, 0, 0}); // half on the screen's right edge
+    Shot();
+    EXPECT_EQ(log.Count("nowhere.png"), 1);
+}
+
 const auto FRAMES = ::testing::Values(DesktopFrame::Window, DesktopFrame::Surface);
 std::string FrameName(const ::testing::TestParamInfo<DesktopFrame>& info)
 {
@@ -432,6 +560,122 @@ std::string FrameName(const ::testing::TestParamInfo<DesktopFrame>& info)
 }
 INSTANTIATE_TEST_SUITE_P(Frames, DesktopDrawTest, FRAMES, FrameName);
 INSTANTIATE_TEST_SUITE_P(Frames, DesktopImageTest, FRAMES, FrameName);
+
+// A surface painted by SDL's software renderer straight, with no window: what machines without a
+// GPU get, here with the painter's own caches in reach.
+class SoftwareTarget {
+public:
+    SoftwareTarget(int w, int h)
+        : surface(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888)),
+          renderer(surface ? SDL_CreateSoftwareRenderer(surface) : nullptr)
+    {
+    }
+    ~SoftwareTarget()
+    {
+        if (renderer)
+            SDL_DestroyRenderer(renderer);
+        if (surface)
+            SDL_FreeSurface(surface);
+    }
+    // Colours only: the frame's alpha never shows.
+    std::vector<std::uint32_t> Pixels() const
+    {
+        std::vector<std::uint32_t> out;
+        for (int y = 0; y < surface->h; ++y) {
+            const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(surface->pixels) +
+                                                                      y * surface->pitch);
+            for (int x = 0; x < surface->w; ++x)
+                out.push_back(row[x] & 0xffffffu);
+        }
+        return out;
+    }
+
+    SDL_Surface* surface;
+    SDL_Renderer* renderer;
+};
+
+TEST(DesktopPainterTest, PicturesShownAlikeTwoFramesRunningAreDrawnFromCopiesThatLookTheSame)
+{
+    Screen::SetSize(320, 180);
+    World world;
+    world.CreateScene("Test");
+    auto* camObj = world.CreateObject("Main Camera");
+    camObj->SetTag("MainCamera");
+    camObj->transform().SetPosition({0, 0, -10});
+    camObj->AddComponent<Camera>();
+    // 2 x 2 pixels, bottom row first: red, green / blue, white; shown 2 x 2 units.
+    auto tex = std::make_shared<Texture2D>(2, 2);
+    tex->filterMode = FilterMode::Point;
+    tex->SetPixels32({{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 255, 255}});
+    tex->Apply();
+    auto show = [&](Vector3 at) {
+        auto* r = world.CreateObject("picture")->AddComponent<SpriteRenderer>();
+        r->transform().SetPosition(at);
+        r->sprite = Sprite::Create(tex, {0, 0, 2, 2}, {0.5f, 0.5f}, 1);
+        return r;
+    };
+    show({-6, 0, 0});
+    show({-3, 0, 0})->flipX = true;
+    show({0, 0, 0})->color = Color(1, 0.5f, 0.5f, 0.5f);
+    show({3, 0, 0})->transform().SetLocalScale({1, -1, 1});
+    show({3, 3, 0}); // the same look as the first: one copy for both
+    show({6, 0, 0})->transform().SetRotation(Quaternion::Euler(0, 0, 30)); // turned: drawn directly
+    auto* growing = show({0, 3, 0});
+
+    SoftwareTarget target(320, 180);
+    ASSERT_NE(target.renderer, nullptr);
+    DesktopPainter painter(target.renderer, 320, 180);
+    painter.Paint(world);
+    std::vector<std::uint32_t> first = target.Pixels();
+    EXPECT_EQ(painter.textures().bakedCount(), 0);
+    growing->transform().SetLocalScale({1.5f, 1.5f, 1});
+    painter.Paint(world);
+    EXPECT_EQ(painter.textures().bakedCount(), 4); // plain, flipped, tinted, mirrored
+    growing->transform().SetLocalScale({1, 1, 1});
+    painter.Paint(world);
+    // The copy is blended by SDL's fast loop, which rounds translucent pixels a step apart from the
+    // direct draw's; anything misplaced or mistinted is far more than that.
+    std::vector<std::uint32_t> copied = target.Pixels();
+    int differ = 0;
+    for (std::size_t i = 0; i < first.size(); ++i)
+        for (int shift : {0, 8, 16})
+            if (std::abs(static_cast<int>((first[i] >> shift) & 0xff) - static_cast<int>((copied[i] >> shift) & 0xff)) > 2) {
+                ++differ;
+                break;
+            }
+    EXPECT_EQ(differ, 0);
+
+    // A picture that changes size every frame is never copied: that would be a texture a frame.
+    for (int frame = 0; frame < 10; ++frame) {
+        growing->transform().SetLocalScale({1.1f + 0.1f * static_cast<float>(frame), 1, 1});
+        painter.Paint(world);
+    }
+    EXPECT_EQ(painter.textures().bakedCount(), 4);
+}
+
+TEST(DesktopTextTest, TextThatChangesEveryFrameMakesNoTextureOnceThePoolHoldsSome)
+{
+    ASSERT_EQ(TTF_Init(), 0);
+    {
+        SoftwareTarget target(320, 180);
+        ASSERT_NE(target.renderer, nullptr);
+        DesktopText text(target.renderer);
+        TextRun still{"Score", 20};
+        TextRun counter{"", 20};
+        int made = 0;
+        for (int frame = 0; frame < 200; ++frame) {
+            counter.text = std::to_string(frame * 37);
+            text.Draw({still, counter}, {0, 0, 320, 40}, {0, 0}, 1, 1, Color::White());
+            text.EndFrame();
+            if (frame == 20)
+                made = text.texturesMade();
+        }
+        EXPECT_GT(made, 0) << "no font";
+        EXPECT_LE(made, 4);
+        EXPECT_EQ(text.texturesMade(), made);
+    }
+    TTF_Quit();
+}
 
 TEST(DesktopDrawOrderTest, LayersThenOrderThenDepthWithSortingGroupsKeptTogether)
 {
@@ -457,7 +701,7 @@ TEST(DesktopDrawOrderTest, LayersThenOrderThenDepthWithSortingGroupsKeptTogether
     add("e", -100)->sortingLayerName = "Front";
     add("back", 100)->sortingLayerName = "Back";
     add("off", 0)->SetEnabled(false);
-    add("inactive", 0)->gameObject().SetActive(false);
+    add("inactive", 0)->object()->SetActive(false);
     add("empty", 0)->sprite = nullptr;
     auto* loose = world.CreateObject("loose");
     auto* offGroup = loose->AddComponent<SortingGroup>(); // a disabled group groups nothing
@@ -469,7 +713,7 @@ TEST(DesktopDrawOrderTest, LayersThenOrderThenDepthWithSortingGroupsKeptTogether
     order.Collect(world);
     std::vector<std::string> names;
     for (const auto& e : order.entries())
-        names.push_back(e.component->gameObject().name());
+        names.push_back(e.component->object()->name());
     EXPECT_EQ(names, (std::vector<std::string>{"back", "c", "b", "f", "d", "g", "a", "e"}));
 
     // The group's own depth places it among renderers of its order.
@@ -478,7 +722,7 @@ TEST(DesktopDrawOrderTest, LayersThenOrderThenDepthWithSortingGroupsKeptTogether
     order.Collect(world);
     names.clear();
     for (const auto& e : order.entries())
-        names.push_back(e.component->gameObject().name());
+        names.push_back(e.component->object()->name());
     EXPECT_EQ(names, (std::vector<std::string>{"back", "h", "c", "b", "f", "d", "g", "a", "e"}));
     SortingLayer::SetLayers({"Default"});
 }

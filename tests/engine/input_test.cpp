@@ -54,8 +54,8 @@ public:
 // Finds objects by fixed screen rectangles, first match wins.
 class RectRaycaster : public PointerRaycaster {
 public:
-    explicit RectRaycaster(int p = 0) : priority(p) {}
-    int Priority() const override { return priority; }
+    explicit RectRaycaster(int p = 0) : rank(p) {}
+    int priority() const override { return rank; }
     SceneObject* Raycast(Vector2 s) override
     {
         for (auto& [rect, obj] : areas)
@@ -64,7 +64,7 @@ public:
         return nullptr;
     }
     void Add(Rect r, SceneObject* o) { areas.emplace_back(r, o); }
-    int priority;
+    int rank;
     std::vector<std::pair<Rect, Ref<SceneObject>>> areas;
 };
 
@@ -112,7 +112,7 @@ protected:
 TEST_F(InputTest, InstallIsOncePerWorld)
 {
     EXPECT_EQ(&EventSystem::Install(world), events);
-    EXPECT_EQ(EventSystem::current(), events);
+    EXPECT_EQ(EventSystem::Current(), events);
 }
 
 TEST_F(InputTest, PressGoesToTheNearestActiveHandlerUpTheHierarchy)

@@ -4,6 +4,7 @@
 #include <string>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include "engine/core/log.h"
 #include "engine/io/files.h"
@@ -46,9 +47,9 @@ TEST_F(IoFiles, WritesReplaceWholeAndLeaveNoTemporary)
     engine::LogCapture log;
     EXPECT_FALSE(Files::ReadText(folder / "missing").has_value());
     EXPECT_FALSE(Files::ReadBytes(folder / "missing").has_value());
-    EXPECT_TRUE(log.Lines().empty()); // absence is an answer, not an error
+    EXPECT_TRUE(log.lines().empty()); // absence is an answer, not an error
     EXPECT_FALSE(Files::ReadText(folder.path).has_value());
-    EXPECT_EQ(log.Lines().size(), 1u);
+    EXPECT_EQ(log.lines().size(), 1u);
 }
 
 TEST_F(IoFiles, FailedWriteKeepsTheOldFile)
@@ -77,8 +78,61 @@ TEST_F(IoFiles, FailedWriteKeepsTheOldFile)
     log.Clear();
     EXPECT_FALSE(Files::WriteText(folder / "keep.txt/inner.txt", "x"));
     EXPECT_FALSE(Files::CreateDirectory(folder / "keep.txt/sub"));
-    EXPECT_EQ(log.Lines().size(), 2u);
+    EXPECT_EQ(log.lines().size(), 2u);
     EXPECT_EQ(Files::ReadText(path).value_or("?"), "old contents");
+}
+
+TEST_F(IoFiles, WritesNeverGoThroughAPlantedLink)
+{
+    namespace fs = std::filesystem;
+    std::string save = folder / "save";
+    std::string outside = folder / "outside.txt";
+    ASSERT_TRUE(Files::WriteText(outside, "not the game's"));
+    ASSERT_TRUE(Files::CreateDirectory(save));
+    const std::string target = save + "/Room.json";
+    const std::string pid = std::to_string(::getpid());
+
+    struct Case {
+        const char* name;
+        std::string planted; // where the link stands
+    };
+    const Case cases[] = {
+        // The random part comes out as "taken" first: the link stands at the name the write tries.
+        {"at the temporary name", target + ".tmp-" + pid + "-taken"},
+        {"at the target itself", target},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(target);
+        fs::create_symlink(outside, c.planted);
+        Files::SetNextTemporaryNames({"taken"});
+
+        EXPECT_TRUE(Files::WriteText(target, "the room"));
+        EXPECT_EQ(Files::ReadText(outside).value_or("?"), "not the game's");
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(target)));
+        EXPECT_EQ(Files::ReadText(target).value_or("?"), "the room");
+        if (c.planted != target) {
+            EXPECT_TRUE(fs::is_symlink(fs::symlink_status(c.planted))); // left to whoever put it there
+            fs::remove(c.planted);
+        }
+        EXPECT_EQ(Files::ListFiles(save), std::vector<std::string>{"Room.json"});
+    }
+}
+
+TEST_F(IoFiles, OnlyRegularFilesAreRead)
+{
+    // A pipe would block the open (and a device never end): read as missing, with a line.
+    std::string pipe = folder / "Room.json";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
+    engine::LogCapture log;
+    EXPECT_FALSE(Files::ReadText(pipe).has_value());
+    EXPECT_FALSE(Files::ReadBytes(pipe).has_value());
+    EXPECT_EQ(log.Count("not a regular file"), 2);
+    EXPECT_FALSE(Files::ReadBytes("/dev/zero").has_value());
+
+    // A write replaces the pipe with the file.
+    EXPECT_TRUE(Files::WriteText(pipe, "{}"));
+    EXPECT_EQ(Files::ReadText(pipe).value_or("?"), "{}");
 }
 
 TEST_F(IoFiles, StreamingAssetsAreReadOnly)
@@ -121,15 +175,55 @@ TEST_F(IoFiles, ListAndDelete)
     EXPECT_TRUE(Files::DeleteFile(folder / "a.txt"));
     EXPECT_FALSE(Files::DeleteFile(folder / "a.txt"));
     EXPECT_FALSE(Files::DeleteDirectory(folder / "nothing"));
-    EXPECT_TRUE(log.Lines().empty());
+    EXPECT_TRUE(log.lines().empty());
     EXPECT_FALSE(Files::DeleteFile(folder / "c")); // a folder: refused with a line
-    EXPECT_EQ(log.Lines().size(), 1u);
+    EXPECT_EQ(log.lines().size(), 1u);
     EXPECT_TRUE(Files::DeleteDirectory(folder / "d"));
     EXPECT_FALSE(Files::Exists(folder / "d"));
     EXPECT_TRUE(Files::FileExists(folder / "c/x.txt"));
 
     EXPECT_TRUE(Files::CreateDirectory(folder / "p/q/r"));
     EXPECT_TRUE(Files::CreateDirectory(folder / "p/q/r")); // already there
+}
+
+TEST_F(IoFiles, NamesFromContentStayInsideTheirFolder)
+{
+    namespace fs = std::filesystem;
+    const std::string root = folder / "StreamingAssets";
+    ASSERT_TRUE(Files::CreateDirectory(folder / "elsewhere"));
+    fs::create_directories(root + "/inside");
+    fs::create_symlink(folder / "elsewhere", root + "/out");
+    fs::create_symlink(root + "/inside", root + "/in");
+
+    struct Case {
+        std::string name;
+        const char* problem; // a part of the reason, or null when the name is taken
+    };
+    const Case cases[] = {
+        {"bundle", nullptr},
+        {"inside/deeper", nullptr},
+        {"in", nullptr}, // a link that stays inside
+        {"", "no name"},
+        {"../elsewhere", "\"..\" step"},
+        {"inside/../../elsewhere", "\"..\" step"},
+        {folder / "elsewhere", "absolute path"},
+        {".", "itself"},
+        {std::string("bundle\0/../x", 12), "NUL"},
+        {"out", "through a link"},
+        {"out/deeper", "through a link"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string why;
+        auto path = Files::Inside(root, c.name, why);
+        if (!c.problem) {
+            EXPECT_EQ(path.value_or("<refused>"), Files::Combine(root, c.name));
+            EXPECT_EQ(why, "");
+        } else {
+            EXPECT_FALSE(path.has_value());
+            EXPECT_NE(why.find(c.problem), std::string::npos) << why;
+        }
+    }
 }
 
 TEST(IoFilesPaths, CombineAndDefaults)

@@ -55,7 +55,7 @@ TEST_F(IoPreferences, RoundTripThroughTheFileKeepsKinds)
     EXPECT_EQ(Preferences::GetFloat("volume"), 0.1f);
     EXPECT_EQ(Preferences::GetFloat("whole"), 2.f);
     EXPECT_EQ(Preferences::GetString("name"), "Ann \"the\" brave");
-    EXPECT_TRUE(log.Lines().empty());
+    EXPECT_TRUE(log.lines().empty());
 
     // Kinds: an int reads as a float; everything else read as the wrong kind is the default.
     EXPECT_EQ(Preferences::GetFloat("level"), 3.f);
@@ -78,7 +78,7 @@ TEST_F(IoPreferences, CorruptFileReadsAsEmptyAndIsKeptUntilSave)
         engine::LogCapture log;
         Preferences::Reload();
         EXPECT_FALSE(Preferences::HasKey("level"));
-        EXPECT_EQ(log.Lines().size(), 1u) << corrupt.substr(0, 40);
+        EXPECT_EQ(log.lines().size(), 1u) << corrupt.substr(0, 40);
         EXPECT_EQ(FileText(), corrupt); // reading never rewrites
     }
     Preferences::SetInt("level", 4);
@@ -92,7 +92,7 @@ TEST_F(IoPreferences, CorruptFileReadsAsEmptyAndIsKeptUntilSave)
     Preferences::Reload();
     EXPECT_EQ(Preferences::GetInt("c"), 7);
     EXPECT_FALSE(Preferences::HasKey("a"));
-    EXPECT_EQ(log.Lines().size(), 1u);
+    EXPECT_EQ(log.lines().size(), 1u);
 }
 
 TEST_F(IoPreferences, ReloadFollowsTheDataFolder)
@@ -112,5 +112,5 @@ TEST_F(IoPreferences, ReloadFollowsTheDataFolder)
     engine::LogCapture log;
     EXPECT_FALSE(Preferences::Save());
     EXPECT_EQ(Preferences::GetString("who"), "first");
-    EXPECT_EQ(log.Lines().size(), 1u);
+    EXPECT_EQ(log.lines().size(), 1u);
 }

@@ -91,7 +91,7 @@ TEST(IoXml, RefusesMalformedAndDeclaringText)
         EXPECT_TRUE(result.document.Empty());
         EXPECT_FALSE(result.document.Root());
         EXPECT_TRUE(result.document.SelectNodes("a").empty());
-        EXPECT_EQ(log.Lines().size(), 1u) << c.text;
+        EXPECT_EQ(log.lines().size(), 1u) << c.text;
     }
     // An undeclared reference is left as it stands, never looked up.
     auto plain = XmlDocument::Parse("<a>&unknown;</a>");

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <utility>
@@ -251,9 +252,72 @@ TEST_F(PhysicsTest, OverlapsAndPointsTestTheShapesNotTheirBoxes)
     EXPECT_THAT(Names(Physics2D::PointCastAll({1.2f, 1.2f})), ElementsAre("near a corner"));
     EXPECT_EQ(Physics2D::OverlapPoint({1.2f, -1.2f}), nullptr);
 
+    // An unrotated query box against a turned one: the turned one's box is not its shape.
+    EXPECT_THAT(Overlaps(*corner), IsEmpty());
+
     corner->transform().SetPosition({0.85f, 0.85f, 0});
     round->SetRadius(0.3f);
     EXPECT_THAT(Overlaps(*diamond), ElementsAre("near a corner", "round"));
+    EXPECT_THAT(Overlaps(*corner), ElementsAre("diamond"));
+}
+
+// Unrotated boxes are decided by their boxes alone. On a quarter-unit grid many of them share
+// edges and corners exactly, and the probe points fall on edges: touching counts, for overlaps and
+// points alike, and the order is depth, then creation.
+TEST_F(PhysicsTest, UnrotatedBoxesAnswerAsTheirBoundsDoEdgesIncluded)
+{
+    std::vector<BoxCollider2D*> boxes;
+    SceneObject* scaled = world.CreateObject("scaled parent");
+    scaled->transform().SetLocalScale({2, -1, 1}); // mirrors its children: still unrotated boxes
+    unsigned seed = 12345;
+    auto next = [&seed](int n) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int>((seed >> 16) % static_cast<unsigned>(n));
+    };
+    for (int i = 0; i < 120; ++i) {
+        Vector3 at{next(40) * 0.25f, next(40) * 0.25f, static_cast<float>(next(3))};
+        Vector2 size{(1 + next(8)) * 0.25f, (1 + next(8)) * 0.25f};
+        auto* b = Box("box " + std::to_string(i), at, size, i % 4 == 0 ? scaled : nullptr);
+        if (i % 7 == 0)
+            b->transform().SetLocalScale({-1, 1, 1});
+        boxes.push_back(b);
+    }
+    boxes[5]->SetEnabled(false);
+    boxes[6]->object()->SetActive(false);
+
+    auto live = [&](const BoxCollider2D* b) { return b->enabled() && b->object()->activeInHierarchy(); };
+    auto expected = [&](auto&& hit) {
+        std::vector<const BoxCollider2D*> out;
+        for (const BoxCollider2D* b : boxes)
+            if (live(b) && hit(b->bounds()))
+                out.push_back(b);
+        std::stable_sort(out.begin(), out.end(), [](const BoxCollider2D* a, const BoxCollider2D* b) {
+            return a->bounds().center.z < b->bounds().center.z;
+        });
+        std::vector<std::string> names;
+        for (const BoxCollider2D* b : out)
+            names.push_back(b->name());
+        return names;
+    };
+    for (const BoxCollider2D* q : boxes) {
+        SCOPED_TRACE(q->name());
+        Bounds qb = q->bounds();
+        std::vector<std::string> want;
+        if (live(q))
+            want = expected([&](const Bounds& b) {
+                return b.min().x <= qb.max().x && qb.min().x <= b.max().x && b.min().y <= qb.max().y &&
+                       qb.min().y <= b.max().y;
+            });
+        std::erase(want, q->name());
+        EXPECT_EQ(Overlaps(*q), want);
+    }
+    for (int i = 0; i < 100; ++i) {
+        Vector2 p{next(44) * 0.25f, next(44) * 0.25f};
+        SCOPED_TRACE(testing::Message() << "point " << p.x << ", " << p.y);
+        EXPECT_EQ(Names(Physics2D::PointCastAll(p)), expected([&](const Bounds& b) {
+                      return p.x >= b.min().x && p.x <= b.max().x && p.y >= b.min().y && p.y <= b.max().y;
+                  }));
+    }
 }
 
 TEST_F(PhysicsTest, ConcavePolygonIsSolidOnlyOutsideItsNotch)

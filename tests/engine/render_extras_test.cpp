@@ -127,7 +127,7 @@ TEST_F(RenderExtrasTest, TexturePixelsWriteReadAndApply)
 
     LogCapture log;
     EXPECT_FALSE(t.SetPixels32(std::vector<Color32>(7)));
-    EXPECT_EQ(log.Lines().size(), 1u);
+    EXPECT_EQ(log.lines().size(), 1u);
     EXPECT_EQ(t.GetPixel32(3, 0), GREEN);
 
     // Readable no longer: every CPU access is refused, the front-end still has the pixels.
@@ -191,7 +191,7 @@ TEST_F(RenderExtrasTest, BytesThatAreNoImageLeaveTheTextureAsItWas)
         int version = t.version();
         LogCapture log;
         EXPECT_FALSE(t.LoadImage(bytes)) << label;
-        EXPECT_EQ(log.Lines().size(), 1u) << label;
+        EXPECT_EQ(log.lines().size(), 1u) << label;
         EXPECT_EQ(t.width(), 3) << label;
         EXPECT_EQ(t.height(), 1) << label;
         EXPECT_EQ(t.version(), version) << label;
@@ -213,7 +213,7 @@ TEST_F(RenderExtrasTest, SpritesCutFromATextureWithAPivot)
     LogCapture log;
     EXPECT_FALSE(Sprite::Create(texture, {150, 0, 100, 100}));
     EXPECT_FALSE(Sprite::Create(texture, {0, 0, 0, 10}));
-    EXPECT_EQ(log.Lines().size(), 2u);
+    EXPECT_EQ(log.lines().size(), 2u);
 }
 
 TEST_F(RenderExtrasTest, RenderAssetsLoadFromFiles)
@@ -291,7 +291,7 @@ TEST_F(RenderExtrasTest, MeshRefusesBrokenDataAndCountsUploads)
     EXPECT_FALSE(m.SetTriangles({0, 1, -1}));
     EXPECT_FALSE(m.SetUVs({{0, 0}}));
     EXPECT_FALSE(m.SetVertices({{0, 0, 0}, {1, 0, 0}})) << "fewer vertices than the triangles use";
-    EXPECT_EQ(log.Lines().size(), 5u);
+    EXPECT_EQ(log.lines().size(), 5u);
     EXPECT_EQ(m.triangles(), good);
     EXPECT_EQ(m.vertexCount(), 4);
     EXPECT_EQ(m.version(), version);
@@ -324,8 +324,8 @@ TEST_F(RenderExtrasTest, RenderersChangeCopiesOfSharedMeshesAndMaterials)
     auto* a = Make<MeshFilter>("A");
     auto* b = Make<MeshFilter>("B");
     a->sharedMesh = b->sharedMesh = mesh;
-    auto* ra = a->gameObject().AddComponent<MeshRenderer>();
-    auto* rb = b->gameObject().AddComponent<MeshRenderer>();
+    auto* ra = a->object()->AddComponent<MeshRenderer>();
+    auto* rb = b->object()->AddComponent<MeshRenderer>();
     ra->sharedMaterial = rb->sharedMaterial = material;
 
     auto own = a->mesh();
@@ -386,7 +386,7 @@ TEST_F(RenderExtrasTest, LinePositions)
     line->SetPosition(3, {9, 9, 9});
     line->SetPosition(-1, {9, 9, 9});
     EXPECT_EQ(line->GetPosition(7), Vector3::Zero());
-    EXPECT_EQ(log.Lines().size(), 3u);
+    EXPECT_EQ(log.lines().size(), 3u);
     EXPECT_EQ(line->positionCount(), 3);
 
     line->SetPositionCount(2);
@@ -420,7 +420,7 @@ TEST_F(RenderExtrasTest, ExtraComponentsLoadFromSceneFilesByTheirFieldNames)
         {"type": "MeshRenderer", "id": 7, "sortingOrder": 3}]}]})",
                                           "all.json");
     ASSERT_TRUE(c.ok());
-    EXPECT_EQ(c.problems, 0) << (log.Lines().empty() ? "" : log.Lines().front());
+    EXPECT_EQ(c.problems, 0) << (log.lines().empty() ? "" : log.lines().front());
     SceneObject& o = *c.roots.front();
     auto* mask = o.GetComponent<SpriteMask>();
     ASSERT_TRUE(mask && mask->sprite);
@@ -456,7 +456,7 @@ TEST_F(RenderExtrasTest, ParticlesPlayForTheirDurationThenLiveOutTheirLifetimes)
     ps->startLifetime = 0.5f;
     ps->rateOverTime = 10;
     ps->burstCount = 3;
-    ps->gameObject().SetActive(true);
+    ps->object()->SetActive(true);
     EXPECT_FALSE(ps->isPlaying());
 
     ps->Play();
@@ -490,7 +490,7 @@ TEST_F(RenderExtrasTest, LoopingParticlesStopAndClear)
     ps->duration = 1;
     ps->startLifetime = 1;
     ps->rateOverTime = 10;
-    ps->gameObject().SetActive(true); // plays on awake, looping
+    ps->object()->SetActive(true); // plays on awake, looping
     EXPECT_TRUE(ps->isPlaying());
     Frames(35);
     EXPECT_TRUE(ps->isEmitting());
@@ -526,10 +526,10 @@ TEST_F(RenderExtrasTest, LoopingParticlesStopAndClear)
     // Hidden and shown: a system that plays on awake starts afresh.
     ps->Play();
     Frames(3);
-    ps->gameObject().SetActive(false);
+    ps->object()->SetActive(false);
     EXPECT_EQ(ps->particleCount(), 0);
     EXPECT_FALSE(ps->isPlaying());
-    ps->gameObject().SetActive(true);
+    ps->object()->SetActive(true);
     EXPECT_TRUE(ps->isPlaying());
     EXPECT_FLOAT_EQ(ps->time(), 0);
 }
@@ -546,7 +546,7 @@ TEST_F(RenderExtrasTest, ParticleChildrenFromATemplatePlayWithTheirParent)
     SceneObject* food = world.CreateObject("Food");
     SceneObject* effect = world.Instantiate(*poof, food);
     auto* root = effect->GetComponent<ParticleSystem>();
-    auto* sparks = effect->transform().Find("Sparks")->gameObject().GetComponent<ParticleSystem>();
+    auto* sparks = effect->transform().Find("Sparks")->object()->GetComponent<ParticleSystem>();
     ASSERT_TRUE(root && sparks);
     EXPECT_FALSE(root->isPlaying());
 
@@ -585,7 +585,7 @@ TEST_F(RenderExtrasTest, VideoPreparesThenPlaysAndEndsAfterItsLength)
     auto* vp = Make<VideoPlayer>("Screen");
     vp->playOnAwake = false;
     vp->SetClip(VideoClip::WithLength("intro", 1));
-    vp->gameObject().SetActive(true);
+    vp->object()->SetActive(true);
     int prepared = 0, ended = 0, errors = 0;
     vp->prepareCompleted.Add([&](VideoPlayer&) { ++prepared; });
     vp->loopPointReached.Add([&](VideoPlayer& p) {
@@ -637,7 +637,7 @@ TEST_F(RenderExtrasTest, VideoFromAUrlTimesTheFileItNames)
     int started = 0, ended = 0;
     vp->started.Add([&](VideoPlayer&) { ++started; });
     vp->loopPointReached.Add([&](VideoPlayer&) { ++ended; });
-    vp->gameObject().SetActive(true); // plays on awake, preparing first
+    vp->object()->SetActive(true); // plays on awake, preparing first
     Frames(1);
     EXPECT_TRUE(vp->isPrepared());
     EXPECT_TRUE(vp->isPlaying());
@@ -679,7 +679,7 @@ TEST_F(RenderExtrasTest, VideoWithoutAUsableSourceRaisesAnError)
         auto* vp = Make<VideoPlayer>("Screen");
         vp->playOnAwake = false;
         vp->SetUrl(c.url);
-        vp->gameObject().SetActive(true);
+        vp->object()->SetActive(true);
         std::vector<std::string> errors;
         vp->errorReceived.Add([&](VideoPlayer&, const std::string& why) { errors.push_back(why); });
         LogCapture log;
@@ -687,13 +687,13 @@ TEST_F(RenderExtrasTest, VideoWithoutAUsableSourceRaisesAnError)
         Frames(3);
         ASSERT_EQ(errors.size(), 1u) << c.url;
         EXPECT_NE(errors[0].find(c.reason), std::string::npos) << errors[0];
-        EXPECT_EQ(log.Lines().size(), 1u) << c.url;
+        EXPECT_EQ(log.lines().size(), 1u) << c.url;
         EXPECT_FALSE(vp->isPrepared());
         EXPECT_FALSE(vp->isPlaying());
     }
     // No clip at all.
     auto* vp = Make<VideoPlayer>("Empty");
-    vp->gameObject().SetActive(true);
+    vp->object()->SetActive(true);
     int errors = 0;
     vp->errorReceived.Add([&](VideoPlayer&, const std::string&) { ++errors; });
     LogCapture log;

@@ -7,13 +7,15 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/demo_draggable.h"
-#include "app/registry.h"
 #include "engine/content/resources.h"
 #include "engine/core/log.h"
 #include "engine/core/registry.h"
 #include "engine/core/world.h"
 #include "engine/headless/runner.h"
+#include "engine/register/register_engine.h"
+#include "engine/services/device.h"
+#include "engine/services/main_thread.h"
+#include "engine/services/native.h"
 #include "support/temp_content.h"
 
 using namespace engine;
@@ -27,9 +29,32 @@ class Recorder : public Component {
 public:
     float speed = 1.5f;
     Ref<SceneObject> buddy;
-    static void Describe(Fields<Recorder>& f) { f.Field("speed", &Recorder::speed).Field("buddy", &Recorder::buddy); }
+    template <class T>
+    static void Describe(Fields<T>& f) { f.Field("speed", &Recorder::speed).Field("buddy", &Recorder::buddy); }
     void OnFrame() override { events.push_back(std::to_string(Time::frameCount()) + ":frame"); }
     void OnApplicationPause(bool paused) override { events.push_back(paused ? "paused" : "resumed"); }
+};
+
+// On its first frame asks "Leave?" through the native part; a "Yes" quits, as the game's exit dialog
+// does (the answer comes on the native thread: the quit is the frame loop's to do).
+class Asker : public Component {
+public:
+    template <class T>
+    static void Describe(Fields<T>&) {}
+    void OnFirstFrame() override
+    {
+        struct Quitter : NativeAlertListener {
+            void onButtonTapped(std::string text) override
+            {
+                MainThreadQueue::Enqueue([text] {
+                    events.push_back(std::to_string(Time::frameCount()) + ":" + text);
+                    if (text == "Yes")
+                        Application::Quit();
+                });
+            }
+        };
+        NativeBridge::Get().Call("Plugin", "showDialog", {"Leave?", "Really?", "Yes", "No"}, std::make_shared<Quitter>());
+    }
 };
 
 std::optional<RunnerOptions> Parse(std::vector<std::string> args, RunnerError* error = nullptr)
@@ -85,7 +110,7 @@ TEST(RunnerOptionsTest, EveryOptionAndTheDefaults)
 
     auto o = Parse({"--headless", "--content", "c", "--data=d", "--scene", "Main", "--config", R"({"module": 2})",
                     "--frames", "12", "--dt", "0.1", "--seed", "42", "--script", "s.json", "--dump", "out.json",
-                    "--log", "run.log", "--screen", "800x600", "--screenshot", "shot.png"});
+                    "--log", "run.log", "--screen", "800x600", "--screenshot", "shot.png", "--language", "French"});
     ASSERT_TRUE(o);
     EXPECT_TRUE(o->headless);
     EXPECT_EQ(o->contentDir, "c");
@@ -101,6 +126,8 @@ TEST(RunnerOptionsTest, EveryOptionAndTheDefaults)
     EXPECT_EQ(o->screenWidth, 800);
     EXPECT_EQ(o->screenHeight, 600);
     EXPECT_EQ(o->screenshotFile, "shot.png");
+    EXPECT_EQ(o->language, "French");
+    EXPECT_EQ(d->language, "");
 }
 
 TEST(RunnerOptionsTest, BadArgumentsGiveOneLineNamingTheOption)
@@ -118,6 +145,7 @@ TEST(RunnerOptionsTest, BadArgumentsGiveOneLineNamingTheOption)
         {{"--screen", "800"}, R"(plimbo: --screen: "800" is not a size WIDTHxHEIGHT in pixels)"},
         {{"--screen", "0x600"}, R"(plimbo: --screen: "0x600" is not a size WIDTHxHEIGHT in pixels)"},
         {{"--config", "{"}, R"(plimbo: --config: "{" is not JSON)"},
+        {{"--language", "fr_FR"}, R"(plimbo: --language: "fr_FR" is not a language name (such as English or French))"},
         {{"--scene"}, "plimbo: --scene: needs a value"},
         {{"--dump="}, "plimbo: --dump: needs a value"},
         {{"--headless=yes"}, "plimbo: --headless: takes no value"},
@@ -143,9 +171,10 @@ TEST(ScriptTest, ParsesEventsInFrameOrder)
       {"frame": 2, "type": "down", "pointer": 1, "x": 1.5, "y": -2},
       {"frame": 5, "type": "back"},
       {"frame": 2, "type": "drag", "x": 100, "y": 200, "screen": true},
-      {"frame": 7, "type": "pause"}, {"frame": 8, "type": "resume"}])", "s.json", &error);
+      {"frame": 7, "type": "pause"}, {"frame": 8, "type": "resume"},
+      {"frame": 9, "type": "alert", "button": 1}])", "s.json", &error);
     ASSERT_TRUE(s) << error.Text();
-    ASSERT_EQ(s->size(), 6u);
+    ASSERT_EQ(s->size(), 7u);
     // Stable: within a frame, file order.
     EXPECT_EQ((*s)[0].type, ScriptEventType::Down);
     EXPECT_EQ((*s)[0].pointer, 1);
@@ -157,6 +186,8 @@ TEST(ScriptTest, ParsesEventsInFrameOrder)
     EXPECT_EQ((*s)[3].type, ScriptEventType::Back);
     EXPECT_EQ((*s)[4].type, ScriptEventType::Pause);
     EXPECT_EQ((*s)[5].type, ScriptEventType::Resume);
+    EXPECT_EQ((*s)[6].type, ScriptEventType::Alert);
+    EXPECT_EQ((*s)[6].button, 1);
 }
 
 TEST(ScriptTest, MistakesAreErrorsNamingTheEvent)
@@ -177,6 +208,10 @@ TEST(ScriptTest, MistakesAreErrorsNamingTheEvent)
         {R"([{"frame": 1, "type": "down", "pointer": 10, "x": 0, "y": 0}])", R"(s.json: event 1: "pointer" must be 0..9)"},
         {R"([{"frame": 1, "type": "down", "x": 0, "y": 0, "scren": true}])", R"(s.json: event 1: unknown key "scren")"},
         {"[\n{\"frame\": 1,\n", "s.json:3: "},
+        {R"([{"frame": 1, "type": "alert"}])", R"(s.json: event 1: an alert event needs "button")"},
+        {R"([{"frame": 1, "type": "alert", "button": -1}])", R"(s.json: event 1: "button" must be a button index, 0 or more)"},
+        {R"([{"frame": 1, "type": "alert", "button": "Yes"}])", R"(s.json: event 1: "button" must be a button index, 0 or more)"},
+        {R"([{"frame": 1, "type": "back", "button": 0}])", R"(s.json: event 1: only an alert event has a "button")"},
     };
     for (const Case& c : cases) {
         ContentError error;
@@ -215,35 +250,33 @@ TEST_F(RunnerTest, ScriptEventsReachTheSinkAtTheirFrameBeforeFrameHooks)
     EXPECT_TRUE(log.Contains("script: 1 events come after the last frame (5)"));
 }
 
-TEST_F(RunnerTest, ScriptedDragMovesTheDemoObjectAndTheDumpShowsIt)
+TEST_F(RunnerTest, AlertsWaitForTheScriptsTapAndAQuitEndsTheRunWithItsFrame)
 {
-    // The real demo content, the real input feed and camera conversion.
-    auto dumpFile = content.path() / "dump.json";
-    // The ball follows the finger, rises 1.5 above it once lifted, and let go on the wall it falls
-    // to the wall's foot (y -2, z 0) with one bounce.
-    content.Write("drag.json", R"([{"frame": 2, "type": "down", "pointer": 0, "x": -3, "y": -1.5},
-        {"frame": 3, "type": "drag", "pointer": 0, "x": -1, "y": 0},
-        {"frame": 4, "type": "drag", "pointer": 0, "x": 1, "y": 1},
-        {"frame": 60, "type": "up", "pointer": 0, "x": 1, "y": 1}])");
-    RunnerOptions o;
-    RunnerError error;
-    auto parsed = ParseRunnerOptions({"--content", std::string(PLIMBO_SOURCE_DIR) + "/content", "--scene", "Demo", "--data",
-                                      (content.path() / "data").string(), "--frames", "100", "--script",
-                                      (content.path() / "drag.json").string(), "--dump", dumpFile.string()},
-                                     &error);
-    ASSERT_TRUE(parsed) << error.Line();
-    Runner runner(std::move(*parsed));
-    std::ostringstream err;
-    ASSERT_EQ(runner.RunHeadless(err), 0) << err.str();
-    json d = ReadJson(dumpFile);
-    const json* ball = nullptr;
-    for (const auto& o2 : d["scenes"][0]["objects"])
-        if (o2["path"] == "Playroom/Ball")
-            ball = &o2;
-    ASSERT_NE(ball, nullptr);
-    EXPECT_NEAR((*ball)["position"][0].get<float>(), 1.f, 1e-3f);
-    EXPECT_NEAR((*ball)["position"][1].get<float>(), -1.5f, 1e-3f);
-    EXPECT_NEAR((*ball)["position"][2].get<float>(), 0.f, 1e-3f);
+    ComponentRegistry::Register<Asker>("Asker");
+    content.Write("script.json", R"([{"frame": 3, "type": "alert", "button": 5}, {"frame": 6, "type": "alert", "button": 1},
+                                     {"frame": 8, "type": "alert", "button": 0}])");
+    auto bridge = std::make_shared<DesktopNativeBridge>();
+    NativeBridge::Set(bridge);
+    // Two asks: "No" keeps the run going, "Yes" ends it with the frame that quits.
+    content.Write("Scenes/Main.json", R"({"objects": [{"id": 1, "name": "A", "components": [{"type": "Asker"}]},
+                                                      {"id": 2, "name": "B", "components": [{"type": "Asker"}]}]})");
+    {
+        Runner runner(Options({"--frames", "50", "--language", "French", "--script", (content.path() / "script.json").string()}));
+        LogCapture log;
+        std::ostringstream err;
+        ASSERT_EQ(runner.RunHeadless(err), 0) << err.str();
+        EXPECT_EQ(DeviceInfo::Language(), "French");
+        EXPECT_TRUE(log.Contains("script: no open native alert has a button 5; the \"alert\" event at frame 3 taps nothing"));
+        // Held for the player: nothing answered until the script's taps, the top alert first.
+        EXPECT_EQ(events, (std::vector<std::string>{"7:No", "9:Yes"}));
+        EXPECT_TRUE(runner.QuitRequested());
+        EXPECT_EQ(runner.framesRun(), 9);
+        EXPECT_TRUE(bridge->OpenAlerts().empty());
+    }
+    EXPECT_FALSE(bridge->HoldAlerts()) << "the runner's player leaves with it";
+    NativeBridge::Set(nullptr);
+    DeviceInfo::Reset();
+    Application::ClearQuitRequest();
 }
 
 TEST_F(RunnerTest, DumpHoldsEveryLoadedSceneWithObjectsAndFields)
@@ -302,10 +335,15 @@ TEST_F(RunnerTest, BadContentEndsTheRunWithOneLine)
         {"scene not JSON", [&] { content.Write("Scenes/Main.json", "{\"objects\": [\n  {\"name\": \"a\",,}]}"); }, {},
          "plimbo: " + root + "/Scenes/Main.json:2: "},
         {"missing scene", [] {}, {"--scene", "Elsewhere"}, "plimbo: " + root + "/Scenes/Elsewhere.json: not found"},
+        {"missing scene entered with a configuration", [] {}, {"--scene", "Elsewhere", "--config", "{}"},
+         "plimbo: " + root + "/Scenes/Elsewhere.json: not found"},
         {"missing script", [] {}, {"--script", root + "/none.json"}, "plimbo: " + root + "/none.json: not found"},
         {"log not writable", [] {}, {"--log", root + "/no/such/dir/run.log"},
          "plimbo: " + root + "/no/such/dir/run.log: cannot be opened for writing"},
     };
+    // The game's entry of a configured first scene; a scene that is not there never reaches it.
+    int entered = 0;
+    Runner::SetSceneEntry([&entered](const std::string&, const std::string&) { ++entered; });
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SetUp();
@@ -318,6 +356,8 @@ TEST_F(RunnerTest, BadContentEndsTheRunWithOneLine)
         EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
         EXPECT_TRUE(text.starts_with(c.line)) << text;
     }
+    Runner::SetSceneEntry(nullptr);
+    EXPECT_EQ(entered, 0);
     {
         Runner runner(Options({"--content", root + "/nowhere"}));
         std::ostringstream err;
@@ -342,7 +382,7 @@ TEST_F(RunnerTest, LogFileGetsTheRunsLinesAndTheSinkIsPutBack)
     EXPECT_TRUE(outer.Contains(R"(unknown component type "Nope")"));
     outer.Clear();
     Log::Info("after the run");
-    EXPECT_EQ(outer.Lines(), (std::vector<std::string>{"after the run"}));
+    EXPECT_EQ(outer.lines(), (std::vector<std::string>{"after the run"}));
 }
 
 TEST_F(RunnerTest, WorldsUnloadOfUnusedAssetsEmptiesTheResourceCache)
@@ -357,66 +397,6 @@ TEST_F(RunnerTest, WorldsUnloadOfUnusedAssetsEmptiesTheResourceCache)
     note.reset();
     runner.world().UnloadUnusedAssets();
     EXPECT_EQ(Resources::CachedCount(), 0);
-}
-
-TEST(DemoContentTest, TheDemoSceneRunsAndDumps)
-{
-    RegisterEngineComponents();
-    TempContent out;
-    auto dumpFile = out.path() / "demo.json";
-    RunnerError error;
-    auto o = ParseRunnerOptions({"--headless", "--content", std::string(PLIMBO_SOURCE_DIR) + "/content", "--scene", "Demo", "--frames", "3",
-                                 "--dump", dumpFile.string()},
-                                &error);
-    ASSERT_TRUE(o);
-    Runner runner(*o);
-    LogCapture quiet; // kinds registered by other areas are skipped here
-    std::ostringstream err;
-    ASSERT_EQ(runner.RunHeadless(err), 0) << err.str();
-    json d = ReadJson(dumpFile);
-    EXPECT_EQ(d["activeScene"], "Demo");
-    std::vector<std::string> draggable;
-    for (const auto& obj : d["scenes"][0]["objects"])
-        for (const auto& c : obj["components"])
-            if (c["type"] == "IOSimple" || c["type"] == "IOSimpleTap" || c["type"] == "IOSimpleDrag")
-                draggable.push_back(obj["path"]);
-    EXPECT_EQ(draggable, (std::vector<std::string>{"Playroom/Table/TableTop/Lamp", "Playroom/Table/TableTop/Cup",
-                                                   "Playroom/Shelf/ShelfTop/Radio", "Playroom/Shelf/ShelfTop/Book",
-                                                   "Playroom/Ball", "Playroom/Block", "Playroom/Cushion", "Playroom/Duck",
-                                                   "Playroom/Stool"}));
-    EXPECT_NE(runner.world().FindWithTag("MainCamera"), nullptr);
-}
-
-TEST(DemoDraggableTest, FollowsThePointerThatPressedItKeepingTheGrabOffset)
-{
-    RegisterEngineComponents();
-    World world;
-    world.CreateScene("T");
-    auto* d = world.CreateObject("Box")->AddComponent<DemoDraggable>();
-    d->transform().SetPosition({2, 2, 5});
-    DemoDraggable::SetScreenToWorld([](Vector2 s) { return Vector3{s.x / 10, s.y / 10, -10}; });
-
-    PointerEventData e;
-    e.pointerId = 1;
-    e.position = {10, 10}; // world (1, 1): grabbed one unit left and below its centre
-    d->OnPointerPressed(e);
-    EXPECT_TRUE(d->isDragging());
-    e.position = {30, 40};
-    d->OnPointerDragged(e);
-    EXPECT_EQ(d->transform().position(), (Vector3{4, 5, 5})); // depth kept
-    PointerEventData other;
-    other.pointerId = 2;
-    other.position = {0, 0};
-    d->OnPointerPressed(other); // a second finger does not take it over
-    d->OnPointerDragged(other);
-    d->OnPointerReleased(other);
-    EXPECT_EQ(d->transform().position(), (Vector3{4, 5, 5}));
-    EXPECT_TRUE(d->isDragging());
-    d->snapBack = true;
-    d->OnPointerReleased(e);
-    EXPECT_FALSE(d->isDragging());
-    EXPECT_EQ(d->transform().position(), (Vector3{2, 2, 5}));
-    DemoDraggable::SetScreenToWorld(nullptr);
 }
 
 } // namespace

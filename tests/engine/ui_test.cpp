@@ -6,13 +6,13 @@
 #include <variant>
 #include <vector>
 
-#include "app/registry.h"
 #include "engine/content/scene_file.h"
 #include "engine/core/log.h"
 #include "engine/core/registry.h"
 #include "engine/core/world.h"
 #include "engine/input/event_system.h"
 #include "engine/input/input.h"
+#include "engine/register/register_engine.h"
 #include "engine/render/camera.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/debug_gui.h"
@@ -63,7 +63,7 @@ public:
 
 class WholeScreenRaycaster : public PointerRaycaster {
 public:
-    int Priority() const override { return 0; }
+    int priority() const override { return 0; }
     SceneObject* Raycast(Vector2) override { return target.Get(); }
     Ref<SceneObject> target;
 };
@@ -216,7 +216,7 @@ TEST(RichText, HeadlessMetricsCountCharactersAndTallestRunPerLine)
 TEST_F(UiTest, TextBoundsFollowAlignmentInsideTheRectangle)
 {
     auto* rt = Centered("label", {0, 0}, {400, 200});
-    auto* text = rt->gameObject().AddComponent<Text>();
+    auto* text = rt->object()->AddComponent<Text>();
     text->fontSize = 20;
     text->text = "<b>Title</b><br>name"; // 5 x 11 = 55 wide, 2 lines of 24
     EXPECT_FLOAT_EQ(text->preferredWidth(), 55);
@@ -310,9 +310,9 @@ TEST_F(UiTest, TransformAndRectangleAgree)
 
     // A copy made at a place lands with its pivot there; re-parenting keeping the world place keeps
     // the screen place.
-    SceneObject* copy = world.Instantiate(button->gameObject(), {1500, 300, 0}, Quaternion::Identity(), canvas->object());
+    SceneObject* copy = world.Instantiate(*button->object(), {1500, 300, 0}, Quaternion::Identity(), canvas->object());
     ExpectRect(copy->GetComponent<RectTransform>()->GetScreenRect(), {1450, 275, 100, 50}, "copy at a place");
-    SceneObject* plain = world.Instantiate(button->gameObject(), canvas->object());
+    SceneObject* plain = world.Instantiate(*button->object(), canvas->object());
     ExpectRect(plain->GetComponent<RectTransform>()->GetScreenRect(), button->GetScreenRect(), "plain copy");
     auto* panel = Element("panel", nullptr, {0, 0}, {0, 0}, {0, 0}, {100, 100}, {300, 300});
     Rect before = corner->GetScreenRect();
@@ -381,11 +381,11 @@ TEST_F(UiTest, UiTakesThePointerBeforeTheWorld)
     events->AddRaycaster(worldRays);
 
     auto* ok = Centered("ok", {0, 0}, {100, 50});
-    ok->gameObject().AddComponent<Image>();
-    auto* button = ok->gameObject().AddComponent<Button>();
+    ok->object()->AddComponent<Image>();
+    auto* button = ok->object()->AddComponent<Button>();
     button->onClick.AddListener([] { journal.push_back("ok.click"); });
     auto* label = Element("label", ok->object(), {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
-    label->gameObject().AddComponent<Text>()->text = "OK";
+    label->object()->AddComponent<Text>()->text = "OK";
 
     Tap({960, 540}); // on the label: the button above it takes the click
     Tap({100, 100});
@@ -394,7 +394,7 @@ TEST_F(UiTest, UiTakesThePointerBeforeTheWorld)
     // A panel over the screen passes pointers through until it is a raycast target; then it
     // swallows them, handler or not.
     auto* panel = Element("panel", nullptr, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
-    auto* shade = panel->gameObject().AddComponent<Image>();
+    auto* shade = panel->object()->AddComponent<Image>();
     shade->raycastTarget = false;
     journal.clear();
     Tap({960, 540});
@@ -404,7 +404,7 @@ TEST_F(UiTest, UiTakesThePointerBeforeTheWorld)
     EXPECT_EQ(journal, (std::vector<std::string>{"ok.click"}));
 
     // Not interactable: pressed, not clicked.
-    panel->gameObject().SetActive(false);
+    panel->object()->SetActive(false);
     button->interactable = false;
     journal.clear();
     Tap({960, 540});
@@ -415,9 +415,9 @@ TEST_F(UiTest, UiTakesThePointerBeforeTheWorld)
 TEST_F(UiTest, DownUpAndExitReachTheElement)
 {
     auto* up = Centered("up", {0, 0}, {100, 100});
-    auto* image = up->gameObject().AddComponent<Image>();
-    auto* arrow = up->gameObject().AddComponent<HoldButton>();
-    auto* button = up->gameObject().AddComponent<Button>();
+    auto* image = up->object()->AddComponent<Image>();
+    auto* arrow = up->object()->AddComponent<HoldButton>();
+    auto* button = up->object()->AddComponent<Button>();
 
     Input::PointerDown(0, {960, 540});
     world.Step();
@@ -442,11 +442,11 @@ TEST_F(UiTest, DownUpAndExitReachTheElement)
 TEST_F(UiTest, TopmostGraphicWinsAcrossSiblingsChildrenAndCanvases)
 {
     auto* back = Centered("back", {0, 0}, {400, 400});
-    back->gameObject().AddComponent<Image>();
+    back->object()->AddComponent<Image>();
     auto* front = Centered("front", {0, 0}, {200, 200});
-    front->gameObject().AddComponent<Image>();
+    front->object()->AddComponent<Image>();
     auto* child = Centered("child", {0, 0}, {50, 50}, back->object()); // under `front`: a later sibling of its parent
-    child->gameObject().AddComponent<Image>();
+    child->object()->AddComponent<Image>();
     auto hit = [](Vector2 p) {
         Graphic* g = UiRaycaster::RaycastGraphic(p);
         return g ? g->name() : std::string("none");
@@ -454,14 +454,14 @@ TEST_F(UiTest, TopmostGraphicWinsAcrossSiblingsChildrenAndCanvases)
     EXPECT_EQ(hit({960, 540}), "front");
     EXPECT_EQ(hit({800, 540}), "back");
     EXPECT_EQ(hit({10, 10}), "none");
-    front->gameObject().SetActive(false);
+    front->object()->SetActive(false);
     EXPECT_EQ(hit({960, 540}), "child");
 
     // Another canvas: a higher sorting order is on top whatever the enabling order; a camera
     // canvas is below every overlay one.
     auto* top = world.CreateObject("Top")->AddComponent<Canvas>();
     auto* topImage = Centered("popup", {0, 0}, {100, 100}, top->object());
-    topImage->gameObject().AddComponent<Image>();
+    topImage->object()->AddComponent<Image>();
     EXPECT_EQ(hit({960, 540}), "popup") << "same order, enabled later";
     top->sortingOrder = -1;
     EXPECT_EQ(hit({960, 540}), "child");
@@ -497,7 +497,7 @@ TEST_F(UiTest, ButtonListenersFromTheSceneAndAtRunTime)
             {"target": {"ref": 2}},
             {"target": {"ref": 99}, "method": "Say"}]}]}]}]})");
     EXPECT_EQ(log.Count("ui.json"), 2) << "the two unusable calls, one line each";
-    auto* button = roots[1]->transform().Find("Settings")->gameObject().GetComponent<Button>();
+    auto* button = roots[1]->transform().Find("Settings")->object()->GetComponent<Button>();
     ASSERT_NE(button, nullptr);
     EXPECT_EQ(button->onClick.GetPersistentEventCount(), 2);
 
@@ -517,7 +517,7 @@ TEST_F(UiTest, ButtonListenersFromTheSceneAndAtRunTime)
 
     // A copy keeps the scene's calls (those to its own object now reach the copy), not the run-time ones.
     button->onClick.AddListener([] { journal.push_back("original only"); });
-    SceneObject* copy = world.Instantiate(button->gameObject(), roots[1]);
+    SceneObject* copy = world.Instantiate(*button->object(), roots[1]);
     copy->SetName("Copy");
     journal.clear();
     copy->GetComponent<Button>()->onClick.Invoke();
@@ -549,10 +549,10 @@ TEST(UIEvent, ListenersChangingTheListWhileItRuns)
 TEST_F(UiTest, ToggleReportsOnlyRealChanges)
 {
     auto* rt = Centered("toggle", {0, 0}, {50, 50});
-    rt->gameObject().AddComponent<Image>();
-    auto* check = Centered("check", {0, 0}, {40, 40}, rt->object())->gameObject().AddComponent<Image>();
+    rt->object()->AddComponent<Image>();
+    auto* check = Centered("check", {0, 0}, {40, 40}, rt->object())->object()->AddComponent<Image>();
     auto* receiver = world.CreateObject("Consent")->AddComponent<Receiver>();
-    auto* toggle = rt->gameObject().AddComponent<Toggle>();
+    auto* toggle = rt->object()->AddComponent<Toggle>();
     toggle->graphic = check;
     toggle->onValueChanged.persistentCalls.push_back({receiver, "Say", {}}); // gets the value as 0/1
     toggle->onValueChanged.AddListener([](bool on) { journal.push_back(on ? "on" : "off"); });
@@ -574,8 +574,8 @@ TEST_F(UiTest, ToggleGroupKeepsOneOn)
     std::vector<Toggle*> toggles;
     for (int i = 0; i < 3; ++i) {
         auto* rt = Centered("t" + std::to_string(i), {-200.f + 200.f * static_cast<float>(i), 0}, {50, 50});
-        rt->gameObject().AddComponent<Image>();
-        auto* t = rt->gameObject().AddComponent<Toggle>();
+        rt->object()->AddComponent<Image>();
+        auto* t = rt->object()->AddComponent<Toggle>();
         t->SetGroup(group);
         t->onValueChanged.AddListener([t](bool on) { journal.push_back(t->name() + (on ? ".on" : ".off")); });
         toggles.push_back(t);
@@ -588,13 +588,13 @@ TEST_F(UiTest, ToggleGroupKeepsOneOn)
     toggles[2]->SetIsOn(false); // the only one on: refused, silently
     Tap({960 + 200, 540});      // a click on it: the same
     EXPECT_TRUE(toggles[2]->isOn());
-    EXPECT_EQ(group->ActiveToggles(), (std::vector<Toggle*>{toggles[2]}));
+    EXPECT_EQ(group->activeToggles(), (std::vector<Toggle*>{toggles[2]}));
     EXPECT_EQ(journal, (std::vector<std::string>{"t0.off", "t2.on"}));
 
     group->allowSwitchOff = true;
     journal.clear();
     toggles[2]->SetIsOn(false);
-    EXPECT_FALSE(group->AnyTogglesOn());
+    EXPECT_FALSE(group->anyTogglesOn());
     // A toggle leaving the group is free again.
     toggles[1]->SetIsOn(true);
     toggles[1]->SetGroup(nullptr);
@@ -609,8 +609,8 @@ TEST_F(UiTest, ToggleGroupKeepsOneOn)
 TEST_F(UiTest, SliderClampsRoundsAndFollowsThePointer)
 {
     auto* rt = Centered("slider", {0, 0}, {400, 50}); // x 760 .. 1160 on screen
-    auto* slider = rt->gameObject().AddComponent<Slider>();
-    rt->gameObject().AddComponent<Image>();
+    auto* slider = rt->object()->AddComponent<Slider>();
+    rt->object()->AddComponent<Image>();
     auto* fill = Element("fill", rt->object(), {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
     slider->fillRect = fill;
 
@@ -653,10 +653,10 @@ TEST_F(UiTest, SliderClampsRoundsAndFollowsThePointer)
 TEST_F(UiTest, InputFieldTakesKeyboardTextWithinItsLimit)
 {
     auto* rt = Centered("feedback", {0, 0}, {400, 50});
-    rt->gameObject().AddComponent<Image>();
-    auto* label = Centered("label", {0, 0}, {400, 50}, rt->object())->gameObject().AddComponent<Text>();
-    auto* hint = Centered("hint", {0, 0}, {400, 50}, rt->object())->gameObject().AddComponent<Text>();
-    auto* field = rt->gameObject().AddComponent<InputField>();
+    rt->object()->AddComponent<Image>();
+    auto* label = Centered("label", {0, 0}, {400, 50}, rt->object())->object()->AddComponent<Text>();
+    auto* hint = Centered("hint", {0, 0}, {400, 50}, rt->object())->object()->AddComponent<Text>();
+    auto* field = rt->object()->AddComponent<InputField>();
     field->textComponent = label;
     field->placeholder = hint;
     field->characterLimit = 5;
@@ -682,7 +682,7 @@ TEST_F(UiTest, InputFieldTakesKeyboardTextWithinItsLimit)
 TEST_F(UiTest, HorizontalLayoutOfThreeChildren)
 {
     auto* row = Element("Background", nullptr, {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 10}, {400, 100});
-    auto* layout = row->gameObject().AddComponent<HorizontalLayoutGroup>();
+    auto* layout = row->object()->AddComponent<HorizontalLayoutGroup>();
     layout->padding = {10, 10, 5, 5};
     layout->spacing = 10;
     layout->childAlignment = TextAnchor::MiddleCenter;
@@ -691,7 +691,7 @@ TEST_F(UiTest, HorizontalLayoutOfThreeChildren)
     for (int i = 0; i < 4; ++i)
         icons.push_back(Element("icon" + std::to_string(i), row->object(), {0.5f, 0.5f}, {0.5f, 0.5f},
                                 {0.5f, 0.5f}, {0, 0}, {50, 50}));
-    icons[3]->gameObject().SetActive(false); // left out
+    icons[3]->object()->SetActive(false); // left out
     layout->Layout();
 
     // Row from x 760: inner 380 wide, three 50s and two gaps of 10 = 170, centred: starts at 115.

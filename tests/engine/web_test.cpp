@@ -27,6 +27,57 @@ const std::string PNG_BYTES = std::string(
     67);
 const std::string BINARY_BYTES = std::string("\0\x01\xff\x7f\0zero\0", 10);
 constexpr std::size_t PROGRESS_HALF = 64 * 1024;
+constexpr std::size_t LARGE_BODY = 4 * 1024 * 1024;
+constexpr std::size_t BOMB_BODY = 258 * 130000 + 1; // what the compressed body unpacks to: 32 MiB
+// One Poll's budget plus the one piece of curl's that may overshoot it.
+constexpr std::size_t POLL_BOUND = WebClient::POLL_BODY_BYTES + 16 * 1024;
+
+std::uint32_t Crc32OfZeros(std::size_t size)
+{
+    std::uint32_t table[256];
+    for (std::uint32_t i = 0; i < 256; ++i) {
+        std::uint32_t c = i;
+        for (int k = 0; k < 8; ++k)
+            c = c & 1u ? 0xedb88320u ^ (c >> 1) : c >> 1;
+        table[i] = c;
+    }
+    std::uint32_t crc = 0xffffffffu;
+    for (std::size_t i = 0; i < size; ++i)
+        crc = table[crc & 0xffu] ^ (crc >> 8);
+    return crc ^ 0xffffffffu;
+}
+
+// A gzip stream of `size` zero bytes (one more than a multiple of 258), about 160 times smaller: one
+// fixed-code deflate block of a literal and copies of 258 bytes at distance 1.
+std::string GzipOfZeros(std::size_t size)
+{
+    std::string out("\x1f\x8b\x08\0\0\0\0\0\0\xff", 10);
+    unsigned bits = 0;
+    int count = 0;
+    auto put = [&](unsigned value, int length) { // least significant bit first
+        bits |= value << count;
+        count += length;
+        for (; count >= 8; count -= 8, bits >>= 8)
+            out += static_cast<char>(bits & 0xff);
+    };
+    auto code = [&](unsigned value, int length) { // Huffman codes go most significant bit first
+        for (int i = length - 1; i >= 0; --i)
+            put((value >> i) & 1u, 1);
+    };
+    put(1, 1);      // the last block
+    put(1, 2);      // fixed codes
+    code(0x30, 8);  // literal 0
+    for (std::size_t n = 1; n + 258 <= size; n += 258) {
+        code(0xc5, 8); // length 258
+        code(0, 5);    // distance 1
+    }
+    code(0, 7); // end of block
+    put(0, 7);  // to a whole byte
+    for (std::uint32_t word : {Crc32OfZeros(size), static_cast<std::uint32_t>(size)})
+        for (int i = 0; i < 4; ++i)
+            out += static_cast<char>((word >> (8 * i)) & 0xffu);
+    return out;
+}
 
 // Polls until the predicate holds or the bound runs out; answers the number of polls made.
 int PollUntil(WebClient& client, const std::function<bool()>& done, std::chrono::milliseconds bound = 5000ms)
@@ -94,6 +145,41 @@ protected:
                                          sink.write(half.data(), half.size());
                                          return true;
                                      });
+        });
+        server.Get("/large", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content(std::string(LARGE_BODY, 'x'), "application/octet-stream");
+        });
+        server.Get("/held-large", [this](const httplib::Request&, httplib::Response& res) {
+            // The headers go out at once; the body waits for the test.
+            res.set_content_provider(LARGE_BODY, "application/octet-stream",
+                                     [this](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                                         std::unique_lock lock(mutex);
+                                         gate.wait_for(lock, 5s, [this] { return released; });
+                                         const std::string piece(64 * 1024, 'x');
+                                         sink.write(piece.data(), std::min(piece.size(), LARGE_BODY - offset));
+                                         return true;
+                                     });
+        });
+        server.Get("/endless", [](const httplib::Request&, httplib::Response& res) {
+            // Chunked: no length tells the client what is coming.
+            res.set_chunked_content_provider("application/octet-stream", [](std::size_t offset, httplib::DataSink& sink) {
+                const std::string piece(64 * 1024, 'x');
+                sink.write(piece.data(), piece.size());
+                if (offset > 64 * 1024 * 1024)
+                    sink.done();
+                return true;
+            });
+        });
+        server.Get("/bomb", [](const httplib::Request&, httplib::Response& res) {
+            res.set_header("Content-Encoding", "gzip");
+            static const std::string bomb = GzipOfZeros(BOMB_BODY);
+            res.set_content(bomb, "application/octet-stream");
+        });
+        server.Get("/gzip-length", [](const httplib::Request&, httplib::Response& res) {
+            // Claims a compressed length far over the cap; nothing of it is sent.
+            res.set_header("Content-Encoding", "gzip");
+            res.set_content_provider(64 * 1024 * 1024, "application/octet-stream",
+                                     [](std::size_t, std::size_t, httplib::DataSink&) { return false; });
         });
         server.Post("/form", [this](const httplib::Request& req, httplib::Response& res) {
             std::lock_guard lock(mutex);
@@ -173,7 +259,7 @@ TEST_F(WebClientTest, GetsEachKindOfBody)
         EXPECT_EQ(request->text(), c.body);
         EXPECT_EQ(request->progress(), 1.f);
     }
-    EXPECT_EQ(client.ActiveCount(), 0);
+    EXPECT_EQ(client.activeCount(), 0);
 }
 
 TEST_F(WebClientTest, NotFoundIsAnHttpErrorThatKeepsItsBody)
@@ -213,7 +299,7 @@ TEST_F(WebClientTest, SilentServerTimesOutWithoutBlockingPoll)
         for (int i = 0; i < 5; ++i)
             local.Poll();
         EXPECT_EQ(completions, 1);
-        EXPECT_EQ(local.ActiveCount(), 0);
+        EXPECT_EQ(local.activeCount(), 0);
     }
 }
 
@@ -239,7 +325,7 @@ TEST_F(WebClientTest, AbortCompletesOnceAndAtOnce)
     EXPECT_TRUE(request->isDone());
     EXPECT_TRUE(request->isNetworkError());
     EXPECT_EQ(request->error, "Request aborted");
-    EXPECT_EQ(client.ActiveCount(), 0);
+    EXPECT_EQ(client.activeCount(), 0);
 
     request->Abort();
     for (int i = 0; i < 5; ++i)
@@ -259,7 +345,7 @@ TEST_F(WebClientTest, OnlyHttpAddressesAreFetched)
         EXPECT_NE(request->error, "");
         EXPECT_EQ(request->text(), "");
         EXPECT_EQ(log.Count("not an http(s) address"), 1);
-        EXPECT_EQ(client.ActiveCount(), 0);
+        EXPECT_EQ(client.activeCount(), 0);
     }
     // Scheme case does not matter.
     auto request = client.GetText("HTTP://127.0.0.1:" + std::to_string(port) + "/text");
@@ -338,6 +424,68 @@ TEST_F(WebClientTest, ReachabilityOverrideTakesTheClientOffline)
     auto online = client.GetText(Url("/text"));
     PollUntil(client, [&] { return online->isDone(); });
     EXPECT_EQ(online->text(), "hello web");
+}
+
+TEST_F(WebClientTest, OnePollTakesInABoundedPartOfALargeBody)
+{
+    for (const char* path : {"/large", "/bomb"}) {
+        SCOPED_TRACE(path);
+        auto request = client.GetBytes(Url(path), std::nullopt, 2 * BOMB_BODY);
+        std::size_t largest = 0;
+        std::size_t before = 0;
+        const auto end = std::chrono::steady_clock::now() + 10s;
+        while (!request->isDone() && std::chrono::steady_clock::now() < end) {
+            // Time for the server to fill the socket: much more is waiting than one poll may take.
+            std::this_thread::sleep_for(2ms);
+            client.Poll();
+            largest = std::max(largest, request->bytes().size() - before);
+            before = request->bytes().size();
+        }
+        ASSERT_TRUE(request->isDone());
+        EXPECT_EQ(request->error, "");
+        const std::size_t expected = std::string_view(path) == "/large" ? LARGE_BODY : BOMB_BODY;
+        EXPECT_EQ(request->bytes().size(), expected);
+        EXPECT_LE(largest, POLL_BOUND);
+    }
+}
+
+TEST_F(WebClientTest, BodiesOverTheCapFail)
+{
+    EXPECT_EQ(client.MaxBodyBytes(), WebClient::DEFAULT_MAX_BODY_BYTES);
+    struct Case {
+        const char* path;
+        std::size_t cap;
+        bool failsOnHeaders;
+    };
+    const Case cases[] = {
+        // A Content-Length over the cap: the server holds the body back, the headers alone fail it.
+        {"/held-large", LARGE_BODY - 1, true},
+        {"/gzip-length", 1024 * 1024, true}, // a compressed length past any unpacking slack
+        {"/endless", 1024 * 1024, false},    // no length: fails once the body passes the cap
+        {"/bomb", 1024 * 1024, false},       // a small compressed body that unpacks past the cap
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        auto request = client.GetBytes(Url(c.path), std::nullopt, c.cap);
+        PollUntil(client, [&] { return request->isDone(); });
+        ASSERT_TRUE(request->isDone());
+        EXPECT_TRUE(request->isNetworkError());
+        EXPECT_EQ(request->error, "Response body larger than " + std::to_string(c.cap) + " bytes");
+        EXPECT_LE(request->text().capacity(), c.cap);
+        if (c.failsOnHeaders) {
+            EXPECT_EQ(request->text(), "");
+        }
+    }
+
+    // The client's cap is every request's that names none; a body at the cap is whole.
+    client.SetMaxBodyBytes(LARGE_BODY);
+    auto fits = client.GetBytes(Url("/large"));
+    client.SetMaxBodyBytes(LARGE_BODY - 1);
+    auto over = client.GetBytes(Url("/large"));
+    PollUntil(client, [&] { return fits->isDone() && over->isDone(); });
+    EXPECT_EQ(fits->error, "");
+    EXPECT_EQ(fits->bytes().size(), LARGE_BODY);
+    EXPECT_TRUE(over->isNetworkError());
 }
 
 } // namespace

@@ -69,7 +69,7 @@ public:
     std::vector<std::string> GetAllAssetNames() const;
 
     // guid -> asset path, sorted by guid.
-    const std::map<std::string, std::string>& GuidTable() const { return guids; }
+    const std::map<std::string, std::string>& guidTable() const { return guids; }
     // The path of a guid, or "" when the table does not know it.
     std::string PathOfGuid(const std::string& guid) const;
 

@@ -1,4 +1,4 @@
-#include "core/framework/io_next_scene.h"
+#include "core/scene/io_next_scene.h"
 
 #include "core/framework/game_manager_2.h"
 

@@ -8,7 +8,6 @@ namespace Core::Enitites {
 // pointer, so a drag that starts on it moves the camera instead.
 class IONextScene : public IObject {
 public:
-    static void Describe(engine::Fields<IONextScene>& f) { IObject::Describe(f); }
     // No kind id, no release filter.
     void Init() override {}
     IObject* OnPointerDown(engine::Vector2, int) override { return nullptr; }
@@ -20,7 +19,6 @@ public:
 // The same, to the previous scene of the list.
 class IOPreviousScene : public IObject {
 public:
-    static void Describe(engine::Fields<IOPreviousScene>& f) { IObject::Describe(f); }
     void Init() override {}
     IObject* OnPointerDown(engine::Vector2, int) override { return nullptr; }
     IObject* OnPointerDrag(engine::Vector2, int) override { return nullptr; }

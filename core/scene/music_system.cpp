@@ -1,11 +1,19 @@
-#include "core/framework/music_system.h"
+#include "core/scene/music_system.h"
 
 #include "engine/animation/animator.h"
 #include "engine/core/log.h"
 #include "engine/physics/physics.h"
 #include "engine/render/sprite_renderer.h"
 
-using namespace engine;
+using engine::Animator;
+using engine::AudioSource;
+using engine::Collider2D;
+using engine::Log;
+using engine::Routine;
+using engine::SceneObject;
+using engine::Seconds;
+using engine::SpriteRenderer;
+using engine::Vector2;
 
 void MusicSystem::Init()
 {

@@ -1,4 +1,4 @@
-#include "engine/io/asset_bundle.h"
+#include "engine/content/asset_bundle.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,0 +1,151 @@
+// The demo game end to end: the runner on the real content with the demo script accepts the first
+// run's consent, enters the room from the first scene, puts the ball on the table, goes back and
+// enters again.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+#include <unistd.h>
+
+#include "app/registry.h"
+#include "core/framework/game_manager_2.h"
+#include "engine/core/log.h"
+#include "engine/headless/runner.h"
+
+namespace {
+
+using nlohmann::json;
+
+json ReadJson(const std::filesystem::path& p)
+{
+    std::ifstream in(p);
+    return json::parse(in);
+}
+
+const json* FindObject(const json& dump, const std::string& path)
+{
+    for (const auto& s : dump["scenes"])
+        for (const auto& o : s["objects"])
+            if (o["path"] == path)
+                return &o;
+    return nullptr;
+}
+
+TEST(DemoGameTest, TheScriptedVisitIsSavedAndRebuilt)
+{
+    RegisterAllComponents();
+    engine::Runner::SetSceneEntry(&Core::GameManager_2::EnterFirstScene);
+    auto root = std::filesystem::temp_directory_path() / ("plimbo_demo_game_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(root);
+    std::string content = std::string(PLIMBO_SOURCE_DIR) + "/content";
+    engine::RunnerError error;
+    auto options = engine::ParseRunnerOptions({"--headless", "--content", content, "--data", (root / "data").string(),
+                                               "--frames", "480", "--script", content + "/Scripts/demo.json",
+                                               "--dump", (root / "dump.json").string()},
+                                              &error);
+    ASSERT_TRUE(options) << error.Line();
+    {
+        engine::LogCapture quiet;
+        engine::Runner runner(std::move(*options));
+        std::ostringstream err;
+        ASSERT_EQ(runner.RunHeadless(err), 0) << err.str();
+    }
+
+    // The consent form came first: the terms were agreed to, with ads left not personalised.
+    json prefs = ReadJson(root / "data" / "preferences.json");
+    EXPECT_TRUE(prefs.contains("CONSENT_AGREEMENT"));
+    EXPECT_EQ(prefs["CONSENT_PERSONALIZED"], 0);
+
+    // Leaving the room wrote its arrangement, with the ball where the finger put it, on the table.
+    json saved = ReadJson(root / "data" / "Storage" / "Room.json");
+    const json* ball = nullptr;
+    for (const auto& item : saved["items"])
+        if (item["guid"] == "room-ball")
+            ball = &item;
+    ASSERT_NE(ball, nullptr);
+    EXPECT_NEAR((*ball)["pos"][0].get<float>(), 3.5f, 0.05f);
+    EXPECT_NEAR((*ball)["pos"][1].get<float>(), 0.f, 0.05f);
+    EXPECT_EQ(saved["items"].size(), 8u);
+
+    // Entering again rebuilt the room from that file: the ball is on the table, once.
+    json dump = ReadJson(root / "dump.json");
+    EXPECT_EQ(dump["activeScene"], "Room");
+    const json* rebuilt = FindObject(dump, "Playroom/Ball");
+    ASSERT_NE(rebuilt, nullptr);
+    EXPECT_NEAR((*rebuilt)["position"][0].get<float>(), 3.5f, 0.05f);
+    EXPECT_NEAR((*rebuilt)["position"][1].get<float>(), 0.f, 0.05f);
+    int balls = 0;
+    for (const auto& s : dump["scenes"])
+        for (const auto& o : s["objects"])
+            balls += o["name"] == "Ball";
+    EXPECT_EQ(balls, 1);
+    std::filesystem::remove_all(root);
+}
+
+// Entered by a configuration, the runner's loader is the one that lives: the saved room must still
+// be what the player sees and what is written on leaving, however the game was entered.
+TEST(DemoGameTest, EveryWayOfEnteringShowsTheSavedRoom)
+{
+    RegisterAllComponents();
+    engine::Runner::SetSceneEntry(&Core::GameManager_2::EnterFirstScene);
+    auto root = std::filesystem::temp_directory_path() / ("plimbo_demo_entry_" + std::to_string(::getpid()));
+    std::string content = std::string(PLIMBO_SOURCE_DIR) + "/content";
+    // The shipped first arrangement without its duck: a room only the saved file can give.
+    json room = ReadJson(content + "/StreamingAssets/Storage/Room.json");
+    auto& items = room["items"];
+    items.erase(std::remove_if(items.begin(), items.end(), [](const json& i) { return i["guid"] == "room-duck"; }),
+                items.end());
+    ASSERT_EQ(items.size(), 7u);
+    const std::string play = (root / "play.json").string();
+
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+    };
+    const Case cases[] = {
+        // The first scene by configuration, Play, then back (which saves the room).
+        {"first scene with a configuration", {"--config", "{}", "--script", play, "--frames", "300"}},
+        {"the room itself",
+         {"--scene", "Room", "--config", R"({"sceneId": "Room", "playMode": true})", "--frames", "150", "--dump",
+          (root / "dump.json").string()}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(root);
+        std::filesystem::create_directories(root / "data" / "Storage");
+        std::ofstream(root / "data" / "Storage" / "Room.json") << room.dump();
+        std::ofstream(play) << R"([{"frame": 60, "type": "down", "pointer": 0, "x": 960, "y": 460, "screen": true},
+                                   {"frame": 61, "type": "up", "pointer": 0, "x": 960, "y": 460, "screen": true},
+                                   {"frame": 220, "type": "back"}])";
+        std::vector<std::string> args{"--headless", "--content", content, "--data", (root / "data").string(),
+                                      "--log", (root / "run.log").string()};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        engine::RunnerError error;
+        auto options = engine::ParseRunnerOptions(args, &error);
+        ASSERT_TRUE(options) << error.Line();
+        {
+            engine::LogCapture quiet;
+            engine::Runner runner(std::move(*options));
+            std::ostringstream err;
+            ASSERT_EQ(runner.RunHeadless(err), 0) << err.str();
+        }
+        std::ifstream logFile(root / "run.log");
+        std::string log((std::istreambuf_iterator<char>(logFile)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(log.find("Not found"), std::string::npos) << "every saved object resolves";
+        json saved = ReadJson(root / "data" / "Storage" / "Room.json");
+        EXPECT_EQ(saved["items"].size(), 7u) << saved.dump();
+        if (std::filesystem::exists(root / "dump.json")) {
+            json dump = ReadJson(root / "dump.json");
+            EXPECT_NE(FindObject(dump, "Playroom/Ball"), nullptr);
+            EXPECT_EQ(FindObject(dump, "Playroom/Duck"), nullptr);
+        }
+    }
+    std::filesystem::remove_all(root);
+}
+
+} // namespace
