@@ -2,7 +2,9 @@
 #include "app/registry.h"
 
 #include "app/demo_draggable.h"
+#include "app/demo_lineup.h"
 #include "app/demo_scene_link.h"
+#include "characters/character/register_characters.h"
 #include "core/scene/register_core.h"
 #include "engine/core/registry.h"
 #include "engine/register/register_engine.h"
@@ -12,9 +14,11 @@ void RegisterAllComponents()
 {
     engine::RegisterEngineComponents();
     RegisterCoreComponents();
+    RegisterCharacterComponents();
     RegisterPluginComponents();
 
     // Demo content.
     engine::ComponentRegistry::Register<DemoDraggable>("DemoDraggable");
     engine::ComponentRegistry::Register<DemoSceneLink>("DemoSceneLink");
+    engine::ComponentRegistry::Register<DemoLineup>("DemoLineup");
 }
