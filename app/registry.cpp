@@ -9,6 +9,7 @@
 #include "engine/core/registry.h"
 #include "engine/register/register_engine.h"
 #include "plugin/register_plugin.h"
+#include "objects/register_gadgets.h"
 
 void RegisterAllComponents()
 {
@@ -16,6 +17,7 @@ void RegisterAllComponents()
     RegisterCoreComponents();
     RegisterCharacterComponents();
     RegisterPluginComponents();
+    RegisterGadgetComponents();
 
     // Demo content.
     engine::ComponentRegistry::Register<DemoDraggable>("DemoDraggable");
