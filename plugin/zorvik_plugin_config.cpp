@@ -9,7 +9,7 @@
 #include "engine/content/resources.h"
 #include "engine/core/asset.h"
 #include "engine/core/log.h"
-#include "engine/io/json.h"
+#include "engine/core/json.h"
 
 namespace ZorvikPlugin {
 

@@ -9,7 +9,7 @@
 #include "engine/core/component.h"
 #include "engine/core/fields.h"
 #include "engine/core/ref.h"
-#include "engine/io/json.h"
+#include "engine/core/json.h"
 #include "engine/math/vector.h"
 
 namespace Core::Enitites {

@@ -8,8 +8,8 @@
 #include "core/framework/scene_stack.h"
 #include "engine/core/component.h"
 #include "engine/core/fields.h"
+#include "engine/core/json.h"
 #include "engine/core/ref.h"
-#include "engine/io/json.h"
 #include "engine/math/vector.h"
 
 namespace engine {

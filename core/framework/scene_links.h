@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "engine/core/component.h"
+#include "engine/core/json.h"
 #include "engine/core/routine.h"
-#include "engine/io/json.h"
 
 class GameSystemHandler;
 class CreatorSystemHandler;

@@ -128,8 +128,8 @@ std::optional<RunnerOptions> ParseRunnerOptions(const std::vector<std::string>& 
             o.scene = value;
         } else if (name == "--config") {
             // Kept as text for the navigator; a value that is not JSON is a mistake worth stopping for.
-            if (nlohmann::json::parse(value, nullptr, false).is_discarded())
-                return fail(name, "\"" + value + "\" is not JSON");
+            if (!JsonNode::Parse(value).ok)
+                return fail(name, JsonNode(value).Brief() + " is not JSON");
             o.config = value;
         } else if (name == "--frames") {
             if (!WholeNumber(value, o.frames) || o.frames < 0)
@@ -339,7 +339,7 @@ void Runner::Step()
     ++frameCount;
 }
 
-nlohmann::json Runner::Dump() const { return DumpWorld(*gameWorld); }
+JsonNode Runner::Dump() const { return DumpWorld(*gameWorld); }
 
 bool Runner::WriteDump(RunnerError* error) const
 {
@@ -348,8 +348,9 @@ bool Runner::WriteDump(RunnerError* error) const
     temp += ".tmp";
     {
         std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        // Names come from files that were checked as UTF-8, but a component may hold any bytes.
-        out << Dump().dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+        // Names come from files that were checked as UTF-8, but a component may hold any bytes:
+        // the text replaces what is not UTF-8.
+        out << Dump().ToString(2) << '\n';
         out.flush();
         if (!out) {
             std::error_code ec;

@@ -8,8 +8,7 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
+#include "engine/core/json.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/headless/script.h"
@@ -79,7 +78,7 @@ public:
     int framesRun() const { return frameCount; }
     int scriptEventsLeft() const { return player ? player->remaining() : 0; }
 
-    nlohmann::json Dump() const;
+    JsonNode Dump() const;
     // Written whole: a temporary file beside it, then renamed over it.
     bool WriteDump(RunnerError* error) const;
 

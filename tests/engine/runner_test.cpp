@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/content/resources.h"
 #include "engine/core/log.h"
 #include "engine/core/registry.h"
@@ -160,6 +162,10 @@ TEST(RunnerOptionsTest, BadArgumentsGiveOneLineNamingTheOption)
         EXPECT_FALSE(Parse(c.args, &error)) << c.line;
         EXPECT_EQ(error.Line(), c.line);
     }
+    // Nested past what the JSON reader takes: refused, and quoted by its start only.
+    RunnerError error;
+    EXPECT_FALSE(Parse({"--config", std::string(100000, '[') + std::string(100000, ']')}, &error));
+    EXPECT_EQ(error.Line(), "plimbo: --config: \"" + std::string(39, '[') + "... is not JSON");
 }
 
 TEST(ScriptTest, ParsesEventsInFrameOrder)
