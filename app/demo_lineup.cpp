@@ -2,7 +2,7 @@
 
 #include "core/scene/interactive_system.h"
 #include "engine/core/log.h"
-#include "engine/io/json.h"
+#include "engine/core/json.h"
 
 void DemoLineup::OnFirstFrame()
 {

@@ -1,7 +1,7 @@
 #include "app/demo_scene_link.h"
 
 #include "core/framework/game_manager_2.h"
-#include "engine/io/json.h"
+#include "engine/core/json.h"
 
 DemoSceneLink::DemoSceneLink() { RegisterMethod("Enter", [this] { Enter(); }); }
 

@@ -7,6 +7,7 @@
 #include "core/framework/game_manager_2.h"
 #include "engine/headless/runner.h"
 #include "engine/services/device.h"
+#include "plugin/zorvik_plugin_config.h"
 
 int main(int argc, char** argv)
 {
@@ -24,6 +25,8 @@ int main(int argc, char** argv)
     RegisterAllComponents();
     // What the game's dialogs call it ("Enjoying Plimbo?"); the process name is lower case.
     engine::DeviceInfo::SetProductName("Plimbo");
+    if (!options->promoHost.empty())
+        ZorvikPlugin::ZorvikPluginConfig::SetPromoHost(options->promoHost);
     engine::Runner::SetSceneEntry(&Core::GameManager_2::EnterFirstScene);
     engine::Runner runner(std::move(*options));
     // The camera's conversions and the pointer feed are wired here by the front-end areas, into

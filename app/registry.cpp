@@ -10,6 +10,7 @@
 #include "engine/register/register_engine.h"
 #include "objects/register_objects.h"
 #include "plugin/register_plugin.h"
+#include "shell/register_shell.h"
 
 void RegisterAllComponents()
 {
@@ -18,6 +19,7 @@ void RegisterAllComponents()
     RegisterCharacterComponents();
     RegisterObjectComponents();
     RegisterPluginComponents();
+    RegisterShellComponents();
 
     // Demo content.
     engine::ComponentRegistry::Register<DemoDraggable>("DemoDraggable");

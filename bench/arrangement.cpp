@@ -1,12 +1,18 @@
 // Saving and loading the arrangement of a scene holding 2,000 simple objects, against nlohmann's
 // own dump and parse of the same document. The write (ExportJSON over the host and its text) must
-// cost at most three times the dump, and the load's parse (the text to its checked "items") at most
+// cost at most 1.5 times the dump, and the load's parse (the text to its checked "items") at most
 // three times nlohmann's parse. The load's frame waits and object creation are not part of it.
+// Run with --benchmark_repetitions: the heap a save leaves behind is part of the next one's cost.
+// "allocs/object" counts every allocation of a run over the objects saved (a write's tree comes
+// from one pool and allocates almost nothing).
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdlib>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -21,6 +27,23 @@
 #include "engine/core/world.h"
 #include "engine/physics/physics.h"
 #include "engine/render/camera.h"
+
+namespace {
+std::atomic<long> allocations{0};
+}
+
+// Counts every allocation of the process, reported per saved object. g++ cannot see that the
+// replaced new and delete pair malloc with free, and warns at every inlined delete.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t n)
+{
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(n ? n : 1))
+        return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -70,6 +93,13 @@ struct Room {
 // With --benchmark_repetitions, the fastest run: on a shared machine the least disturbed one.
 double Fastest(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
 
+// Allocations per saved object over the benchmark's iterations.
+void CountAllocations(benchmark::State& state, long before)
+{
+    double perRun = static_cast<double>(allocations.load() - before) / static_cast<double>(state.iterations());
+    state.counters["allocs/object"] = perRun / OBJECTS;
+}
+
 Room& TheRoom()
 {
     static Room room;
@@ -79,22 +109,52 @@ Room& TheRoom()
 void BM_ArrangementWrite(benchmark::State& state)
 {
     Room& room = TheRoom();
+    long before = allocations.load();
     for (auto _ : state) {
         std::string out = room.host->ExportJSON().ToString();
         benchmark::DoNotOptimize(out);
     }
+    CountAllocations(state, before);
     state.counters["items"] = room.host->ExportJSON()["items"].Count();
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * room.text.size()));
 }
 BENCHMARK(BM_ArrangementWrite)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Fastest);
 
+// The write's two halves: the tree alone (built and freed), and the text of a tree built once.
+void BM_ArrangementTree(benchmark::State& state)
+{
+    Room& room = TheRoom();
+    long before = allocations.load();
+    for (auto _ : state) {
+        JsonNode tree = room.host->ExportJSON();
+        benchmark::DoNotOptimize(tree);
+    }
+    CountAllocations(state, before);
+}
+BENCHMARK(BM_ArrangementTree)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Fastest);
+
+void BM_ArrangementText(benchmark::State& state)
+{
+    Room& room = TheRoom();
+    JsonNode tree = room.host->ExportJSON();
+    long before = allocations.load();
+    for (auto _ : state) {
+        std::string out = tree.ToString();
+        benchmark::DoNotOptimize(out);
+    }
+    CountAllocations(state, before);
+}
+BENCHMARK(BM_ArrangementText)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Fastest);
+
 void BM_NlohmannDump(benchmark::State& state)
 {
     nlohmann::json value = nlohmann::json::parse(TheRoom().text);
+    long before = allocations.load();
     for (auto _ : state) {
         std::string out = value.dump();
         benchmark::DoNotOptimize(out);
     }
+    CountAllocations(state, before);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * TheRoom().text.size()));
 }
 BENCHMARK(BM_NlohmannDump)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Fastest);
@@ -103,11 +163,13 @@ void BM_ArrangementParse(benchmark::State& state)
 {
     const std::string& text = TheRoom().text;
     int items = 0;
+    long before = allocations.load();
     for (auto _ : state) {
         JsonNode parsed = InteractiveSystem::ReadArrangement(text, "room.json");
         items = parsed.Count();
         benchmark::DoNotOptimize(parsed);
     }
+    CountAllocations(state, before);
     state.counters["items"] = items;
     if (items != OBJECTS)
         state.SkipWithError("the arrangement did not read back whole");
@@ -118,10 +180,12 @@ BENCHMARK(BM_ArrangementParse)->Unit(benchmark::kMillisecond)->ComputeStatistics
 void BM_NlohmannParse(benchmark::State& state)
 {
     const std::string& text = TheRoom().text;
+    long before = allocations.load();
     for (auto _ : state) {
         nlohmann::json value = nlohmann::json::parse(text);
         benchmark::DoNotOptimize(value);
     }
+    CountAllocations(state, before);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
 BENCHMARK(BM_NlohmannParse)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Fastest);

@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/io/json.h"
+#include "engine/core/json.h"
 
 namespace {
 

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/content/scene_file.h"
 #include "engine/core/log.h"
 #include "engine/core/registry.h"

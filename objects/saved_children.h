@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/io/json.h"
+#include "engine/core/json.h"
 
 class IEntity;
 namespace engine {

@@ -5,6 +5,8 @@
 #include "engine/core/world.h"
 #include "engine/services/ads.h"
 #include "engine/ui/canvas.h"
+#include "plugin/asset_manager.h"
+#include "plugin/more_apps_thumb.h"
 #include "plugin/zorvik_plugin_config.h"
 
 namespace ZorvikPlugin {
@@ -66,7 +68,9 @@ void PluginManager::OnCreated()
     adManager = std::make_unique<Ads::AdManager>();
     playerInfo = &PlayerInfo::GetPlayerInfo();
     webView = std::make_unique<WebView::WebViewManager>();
-    // 10. Cross-promotion (moreAppsThumb) is made here once it exists.
+    // 10.
+    moreAppsThumb = std::make_shared<MoreApps::MoreAppsThumb>(*this);
+    takeWebViewClose = [thumb = moreAppsThumb.get()] { return thumb->TakeClose(); };
 
     // 11.
     engine::SceneObject* timerObject = world.CreateObject("LovingTheGame");
@@ -89,6 +93,9 @@ void PluginManager::OnDestroyed()
 {
     if (instance.Get() != this)
         return;
+    // The thumb holds the root's event; it goes while that still stands.
+    takeWebViewClose = nullptr;
+    moreAppsThumb.reset();
     instance.Reset();
     if (ExitDialogProvider::Current() == this)
         ExitDialogProvider::Set(nullptr);
@@ -102,6 +109,11 @@ void PluginManager::OnDestroyed()
 engine::Canvas* PluginManager::FetchCanvas() const { return engine::World::Current().FindObjectOfType<engine::Canvas>(); }
 
 engine::RoutineHandle PluginManager::RunCoroutine(engine::Routine routine) { return StartCoroutine(std::move(routine)); }
+
+std::unique_ptr<AssetManager> PluginManager::GetAssetManager(const std::string& baseAddress) const
+{
+    return std::make_unique<AssetManager>(baseAddress);
+}
 
 void PluginManager::Log(const std::string&) {}
 

@@ -31,6 +31,7 @@ namespace ZorvikPlugin {
 namespace MoreApps {
 class MoreAppsThumb;
 }
+class AssetManager;
 
 // The root's resources, set in the scene: the localisation table's text and the dialog templates,
 // inactive objects below the root that the facade copies.
@@ -92,6 +93,8 @@ public:
     engine::Canvas* FetchCanvas() const;
     // Runs a routine on the root, which outlives every scene.
     engine::RoutineHandle RunCoroutine(engine::Routine routine);
+    // A new asset-bundle downloader for that base address.
+    std::unique_ptr<AssetManager> GetAssetManager(const std::string& baseAddress) const;
     // Does nothing: the plug-in's own trace, kept quiet in this game.
     void Log(const std::string& message);
 
@@ -106,14 +109,13 @@ public:
     std::unique_ptr<UI::UIManager> ui;
     const PlayerInfo* playerInfo = nullptr;
     std::unique_ptr<WebView::WebViewManager> webView;
-    std::shared_ptr<MoreApps::MoreAppsThumb> moreAppsThumb; // made by cross-promotion; none yet
+    std::shared_ptr<MoreApps::MoreAppsThumb> moreAppsThumb;
     Event<bool> webViewClosed;
     std::unique_ptr<Localization::CSV::LocalizationManager> localization;
     std::unique_ptr<Ads::AdManager> adManager;
     engine::Ref<UI::RateUs::LovingTheGame> lovingTheGame; // null once the timer has gone
 
-    // Reads and clears cross-promotion's web-view close flag (set on a native thread); set by
-    // whatever makes `moreAppsThumb`. Without one there is nothing to relay.
+    // Reads and clears cross-promotion's web-view close flag (set on a native thread).
     std::function<bool()> takeWebViewClose;
 
 private:

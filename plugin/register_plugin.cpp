@@ -4,6 +4,8 @@
 #include "plugin/consent_dialog.h"
 #include "plugin/feedback.h"
 #include "plugin/localization_manager.h"
+#include "plugin/more_apps_video.h"
+#include "plugin/web_view_ui.h"
 #include "plugin/parental_gate.h"
 #include "plugin/plugin_manager.h"
 #include "plugin/rate_us.h"
@@ -14,6 +16,8 @@ void RegisterPluginComponents()
     namespace UI = ZorvikPlugin::UI;
     ComponentRegistry::Register<ZorvikPlugin::PluginManager>("PluginManager");
     ComponentRegistry::Register<ZorvikPlugin::PluginResources>("PluginResources");
+    ComponentRegistry::Register<ZorvikPlugin::MoreApps::MoreAppsVideo>("MoreAppsVideo");
+    ComponentRegistry::Register<ZorvikPlugin::WebViewUI>("WebViewUI");
     ComponentRegistry::Register<UI::ConsentDemo::ConsentDialog>("ConsentDialog");
     ComponentRegistry::Register<UI::Feedback::Feedback>("Feedback");
     ComponentRegistry::Register<UI::Feedback::RateUs>("RateUs");

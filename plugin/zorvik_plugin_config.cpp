@@ -9,7 +9,7 @@
 #include "engine/content/resources.h"
 #include "engine/core/asset.h"
 #include "engine/core/log.h"
-#include "engine/io/json.h"
+#include "engine/core/json.h"
 
 namespace ZorvikPlugin {
 
@@ -39,6 +39,12 @@ constexpr Setting SETTINGS[] = {
     {"HOST_MARKER", &ZorvikPluginConfig::HOST_MARKER},
     {"ADS_APP_KEY", &ZorvikPluginConfig::ADS_APP_KEY},
 };
+
+std::string& PromoHost()
+{
+    static std::string host;
+    return host;
+}
 
 std::string Lower(std::string_view s)
 {
@@ -83,11 +89,31 @@ ZorvikPluginConfig& ZorvikPluginConfig::Get()
                                  "\"; every plug-in address is empty");
             current = ZorvikPluginConfig{};
         }
+        if (const std::string& host = PromoHost(); !host.empty())
+            for (std::string* url : {&current->VERSION_URL, &current->XML_URL, &current->VIDEO_XML_URL})
+                *url = WithHost(*url, host);
     }
     return *current;
 }
 
 void ZorvikPluginConfig::Reset() { Current().reset(); }
+
+void ZorvikPluginConfig::SetPromoHost(std::string schemeAndHost)
+{
+    while (schemeAndHost.ends_with("/"))
+        schemeAndHost.pop_back();
+    PromoHost() = std::move(schemeAndHost);
+    Reset();
+}
+
+std::string ZorvikPluginConfig::WithHost(const std::string& url, const std::string& schemeAndHost)
+{
+    auto scheme = url.find("://");
+    if (scheme == std::string::npos)
+        return url;
+    auto path = url.find_first_of("/?#", scheme + 3);
+    return schemeAndHost + (path == std::string::npos ? std::string() : url.substr(path));
+}
 
 ZorvikPluginConfig ZorvikPluginConfig::Parse(std::string_view text, const std::string& source)
 {

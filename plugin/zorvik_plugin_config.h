@@ -34,6 +34,11 @@ public:
     static ZorvikPluginConfig& Get();
     // The next Get reads the built-in text again (tests, a change of content folder).
     static void Reset();
+    // Replaces the scheme and host of the three cross-promotion addresses with `schemeAndHost`
+    // ("http://127.0.0.1:8000") in every later Get; empty puts the built-in ones back.
+    static void SetPromoHost(std::string schemeAndHost);
+    // `url` with its scheme and host replaced by `schemeAndHost`.
+    static std::string WithHost(const std::string& url, const std::string& schemeAndHost);
     // Settings from a settings text. A text that is not a JSON object gives every setting empty; a
     // value that is not a string, and a key that names no setting, are logged and skipped.
     static ZorvikPluginConfig Parse(std::string_view text, const std::string& source);

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "engine/core/asset.h"
-#include "engine/io/json.h"
+#include "engine/core/json.h"
 
 class CharacterBehaviour;
 class IObject;

@@ -17,19 +17,22 @@ struct AudioObject {
 // defaults, keys of the wrong type are a problem of that entry only.
 template <>
 struct engine::FieldTraits<AudioObject> {
-    static bool Read(const nlohmann::json& j, AudioObject& v, const FieldContext& ctx)
+    static bool Read(const JsonNode& j, AudioObject& v, const FieldContext& ctx)
     {
-        if (!j.is_object())
+        if (!j.IsObject())
             return false;
         bool ok = true;
-        if (auto it = j.find("Key"); it != j.end())
-            ok &= FieldTraits<std::string>::Read(*it, v.Key, ctx);
-        if (auto it = j.find("loop"); it != j.end())
-            ok &= FieldTraits<bool>::Read(*it, v.loop, ctx);
-        if (auto it = j.find("volume"); it != j.end())
-            ok &= FieldTraits<float>::Read(*it, v.volume, ctx);
+        if (j.HasKey("Key"))
+            ok &= FieldTraits<std::string>::Read(j["Key"], v.Key, ctx);
+        if (j.HasKey("loop"))
+            ok &= FieldTraits<bool>::Read(j["loop"], v.loop, ctx);
+        if (j.HasKey("volume"))
+            ok &= FieldTraits<float>::Read(j["volume"], v.volume, ctx);
         return ok;
     }
-    static nlohmann::json Write(const AudioObject& v) { return {{"Key", v.Key}, {"loop", v.loop}, {"volume", v.volume}}; }
+    static JsonNode Write(const AudioObject& v)
+    {
+        return JsonNode::Object().Set("Key", v.Key).Set("loop", v.loop).Set("volume", v.volume);
+    }
     static void Copy(AudioObject& d, const AudioObject& s, const FieldContext&) { d = s; }
 };

@@ -8,8 +8,8 @@
 #include "engine/audio/audio.h"
 #include "engine/core/component.h"
 #include "engine/core/fields.h"
+#include "engine/core/json.h"
 #include "engine/core/routine.h"
-#include "engine/io/json.h"
 
 namespace Core::Systems {
 
@@ -25,21 +25,21 @@ struct IAudioClip {
 template <>
 struct engine::FieldTraits<Core::Systems::IAudioClip> {
     using ClipRef = std::shared_ptr<AudioClip>;
-    static bool Read(const nlohmann::json& j, Core::Systems::IAudioClip& v, const FieldContext& ctx)
+    static bool Read(const JsonNode& j, Core::Systems::IAudioClip& v, const FieldContext& ctx)
     {
-        if (!j.is_object())
+        if (!j.IsObject())
             return false;
-        if (j.contains("key") && !FieldTraits<std::string>::Read(j["key"], v.key, ctx) && ctx.problem)
+        if (j.HasKey("key") && !FieldTraits<std::string>::Read(j["key"], v.key, ctx) && ctx.problem)
             ctx.problem("\"key\" is not a text");
-        if (j.contains("clip") && !FieldTraits<ClipRef>::Read(j["clip"], v.clip, ctx) && ctx.problem)
+        if (j.HasKey("clip") && !FieldTraits<ClipRef>::Read(j["clip"], v.clip, ctx) && ctx.problem)
             ctx.problem("\"clip\" is not an audio clip");
-        if (j.contains("volume") && !FieldTraits<float>::Read(j["volume"], v.volume, ctx) && ctx.problem)
+        if (j.HasKey("volume") && !FieldTraits<float>::Read(j["volume"], v.volume, ctx) && ctx.problem)
             ctx.problem("\"volume\" is not a number");
         return true;
     }
-    static nlohmann::json Write(const Core::Systems::IAudioClip& v)
+    static JsonNode Write(const Core::Systems::IAudioClip& v)
     {
-        return {{"key", v.key}, {"clip", FieldTraits<ClipRef>::Write(v.clip)}, {"volume", v.volume}};
+        return JsonNode::Object().Set("key", v.key).Set("clip", FieldTraits<ClipRef>::Write(v.clip)).Set("volume", v.volume);
     }
     static void Copy(Core::Systems::IAudioClip& d, const Core::Systems::IAudioClip& s, const FieldContext&) { d = s; }
 };

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "engine/io/json.h"
+#include "engine/core/json.h"
 
 // A customisable scene object (a character, an outfit): what it saves to the customised-asset store
 // and how a fresh instance takes a loaded file back.

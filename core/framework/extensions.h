@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/json.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/world.h"
-#include "engine/io/json.h"
 #include "engine/math/easing.h"
 #include "engine/math/vector.h"
 

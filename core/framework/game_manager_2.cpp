@@ -16,6 +16,7 @@
 #include "engine/io/preferences.h"
 #include "engine/services/device.h"
 #include "engine/services/main_thread.h"
+#include "engine/ui/selectable.h"
 #include "engine/ui/rect_transform.h"
 
 namespace Core {
@@ -94,9 +95,29 @@ void GameManager_2::Init()
 
     engine::AudioListener::SetVolume(static_cast<float>(GlobalVolume()));
     ToggleSoundButton();
+
+    RegisterMethod("OnBack", [this] { OnBack(); });
+    RegisterMethod("ToggleGlobalVolume", [this] { ToggleGlobalVolume(); });
+    // The scene-set buttons click through to the navigator; a navigator made on demand has none.
+    buttonListeners.clear();
+    auto wire = [this](const engine::Ref<engine::SceneObject>& o, std::function<void()> action) {
+        engine::Button* button = o ? o->GetComponent<engine::Button>() : nullptr;
+        if (button)
+            buttonListeners.push_back({button, button->onClick.AddListener(std::move(action))});
+    };
+    wire(backButton, [this] { OnBack(); });
+    wire(GlobalVolumeButtonON, [this] { ToggleGlobalVolume(); });
+    wire(GlobalVolumeButtonOFF, [this] { ToggleGlobalVolume(); });
 }
 
-void GameManager_2::OnDestroyed() { ReleaseSingleInstance(instance, *this); }
+void GameManager_2::OnDestroyed()
+{
+    for (auto& [button, id] : buttonListeners)
+        if (engine::Button* b = button.Get())
+            b->onClick.RemoveListener(id);
+    buttonListeners.clear();
+    ReleaseSingleInstance(instance, *this);
+}
 
 void GameManager_2::OnFrame()
 {

@@ -1,18 +1,21 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/framework/game_scene_data.h"
 #include "core/framework/scene_stack.h"
 #include "engine/core/component.h"
 #include "engine/core/fields.h"
+#include "engine/core/json.h"
 #include "engine/core/ref.h"
-#include "engine/io/json.h"
 #include "engine/math/vector.h"
 
 namespace engine {
+class Button;
 class RectTransform;
-}
+} // namespace engine
 
 namespace Core {
 
@@ -78,10 +81,12 @@ public:
     // holds fewer than two entries and deeper in otherwise.
     void UpdateSoundPackPosition();
 
+    // The on-screen back button's object; its Button's click is OnBack.
     engine::Ref<engine::SceneObject> backButton;
     SceneStack historyS;
     bool isRateUsDialogPopped = false;
     GameSceneDataScriptable gameSceneData;
+    // The sound pair's objects; a click on either Button is ToggleGlobalVolume.
     engine::Ref<engine::SceneObject> GlobalVolumeButtonON;
     engine::Ref<engine::SceneObject> GlobalVolumeButtonOFF;
     engine::Ref<engine::SceneObject> SoundPack;
@@ -97,6 +102,8 @@ private:
     static engine::Ref<GameManager_2> instance;
 
     void Init();
+    // The listeners this navigator put on its buttons' clicks, taken off when it goes.
+    std::vector<std::pair<engine::Ref<engine::Button>, int>> buttonListeners;
     static void LoadGameScene(bool next);
 };
 

@@ -31,35 +31,38 @@ private:
 
 template <>
 struct engine::FieldTraits<GameSceneData> {
-    static bool Read(const nlohmann::json& j, GameSceneData& v, const FieldContext& ctx)
+    static bool Read(const JsonNode& j, GameSceneData& v, const FieldContext& ctx)
     {
-        if (!j.is_object())
+        if (!j.IsObject())
             return false;
-        if (j.contains("sceneID") && !FieldTraits<std::string>::Read(j["sceneID"], v.sceneID, ctx) && ctx.problem)
+        if (j.HasKey("sceneID") && !FieldTraits<std::string>::Read(j["sceneID"], v.sceneID, ctx) && ctx.problem)
             ctx.problem("\"sceneID\" is not a text");
-        if (j.contains("sceneName") && !FieldTraits<std::string>::Read(j["sceneName"], v.sceneName, ctx) && ctx.problem)
+        if (j.HasKey("sceneName") && !FieldTraits<std::string>::Read(j["sceneName"], v.sceneName, ctx) && ctx.problem)
             ctx.problem("\"sceneName\" is not a text");
         return true;
     }
-    static nlohmann::json Write(const GameSceneData& v) { return {{"sceneID", v.sceneID}, {"sceneName", v.sceneName}}; }
+    static JsonNode Write(const GameSceneData& v)
+    {
+        return JsonNode::Object().Set("sceneID", v.sceneID).Set("sceneName", v.sceneName);
+    }
     static void Copy(GameSceneData& d, const GameSceneData& s, const FieldContext&) { d = s; }
 };
 
 // Written in a scene as {"gameScenesData": [{"sceneID": ..., "sceneName": ...}, ...]}.
 template <>
 struct engine::FieldTraits<GameSceneDataScriptable> {
-    static bool Read(const nlohmann::json& j, GameSceneDataScriptable& v, const FieldContext& ctx)
+    static bool Read(const JsonNode& j, GameSceneDataScriptable& v, const FieldContext& ctx)
     {
-        if (!j.is_object())
+        if (!j.IsObject())
             return false;
-        if (j.contains("gameScenesData")
+        if (j.HasKey("gameScenesData")
             && !FieldTraits<std::vector<GameSceneData>>::Read(j["gameScenesData"], v.gameScenesData, ctx) && ctx.problem)
             ctx.problem("\"gameScenesData\" is not a list of scenes");
         return true;
     }
-    static nlohmann::json Write(const GameSceneDataScriptable& v)
+    static JsonNode Write(const GameSceneDataScriptable& v)
     {
-        return {{"gameScenesData", FieldTraits<std::vector<GameSceneData>>::Write(v.gameScenesData)}};
+        return JsonNode::Object().Set("gameScenesData", FieldTraits<std::vector<GameSceneData>>::Write(v.gameScenesData));
     }
     static void Copy(GameSceneDataScriptable& d, const GameSceneDataScriptable& s, const FieldContext&) { d = s; }
 };

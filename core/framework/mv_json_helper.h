@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "engine/io/json.h"
+#include "engine/core/json.h"
 
 // The islands; the value names are the texts of "worldName", of analytics events and of the palette.
 enum class IslandNames {

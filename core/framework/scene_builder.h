@@ -6,9 +6,9 @@
 #include "engine/audio/audio.h"
 #include "engine/core/component.h"
 #include "engine/core/fields.h"
+#include "engine/core/json.h"
 #include "engine/core/ref.h"
 #include "engine/core/routine.h"
-#include "engine/io/json.h"
 
 class IScenePalette;
 class ISceneAudio;

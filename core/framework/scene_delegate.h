@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "core/framework/scene_links.h"
+#include "engine/core/json.h"
 #include "engine/core/ref.h"
 #include "engine/core/routine.h"
-#include "engine/io/json.h"
 
 // A key and text pair that a scene object may carry for its loader.
 struct JsonParameter {

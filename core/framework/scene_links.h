@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "engine/core/component.h"
+#include "engine/core/json.h"
 #include "engine/core/routine.h"
-#include "engine/io/json.h"
 
 class GameSystemHandler;
 class CreatorSystemHandler;
@@ -42,6 +42,9 @@ public:
     virtual void OnSceneUnload() = 0;
     // Awaited inside the loader's switch, after the host's scene-loaded routine.
     virtual engine::Routine OnSceneLoaded(Core::SceneDelegate* sceneDelegate, engine::JsonNode config) = 0;
+    // After the storage folder has been erased: drop the store held in memory and start again from
+    // the defaults, writing nothing (a later save would otherwise bring the erased files back).
+    virtual void ResetToDefaults() {}
 };
 
 // The scene audio that the loader mutes in playable scenes. Implemented by the scene audio

@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/io/json.h"
+#include "engine/core/json.h"
 
 namespace Core {
 

@@ -5,7 +5,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/fields.h"
-#include "engine/io/json.h"
+#include "engine/core/json.h"
 
 class IObject;
 

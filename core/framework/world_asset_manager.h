@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "engine/core/asset.h"
+#include "engine/core/json.h"
 #include "engine/core/routine.h"
-#include "engine/io/json.h"
 
 class CharacterAssetManager;
 class WorldAssetManager;

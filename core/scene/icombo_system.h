@@ -21,22 +21,23 @@ struct IComboSetup {
 template <>
 struct engine::FieldTraits<IComboSetup> {
     using TemplateRef = std::shared_ptr<Template>;
-    static bool Read(const nlohmann::json& j, IComboSetup& v, const FieldContext& ctx)
+    static bool Read(const JsonNode& j, IComboSetup& v, const FieldContext& ctx)
     {
-        if (!j.is_object())
+        if (!j.IsObject())
             return false;
         for (auto [key, member] : {std::pair{"interactee", &IComboSetup::interactee},
                                    std::pair{"interactor", &IComboSetup::interactor},
                                    std::pair{"preparedObj", &IComboSetup::preparedObj}})
-            if (j.contains(key) && !FieldTraits<TemplateRef>::Read(j[key], v.*member, ctx) && ctx.problem)
+            if (j.HasKey(key) && !FieldTraits<TemplateRef>::Read(j[key], v.*member, ctx) && ctx.problem)
                 ctx.problem(std::string("\"") + key + "\" is not a template");
         return true;
     }
-    static nlohmann::json Write(const IComboSetup& v)
+    static JsonNode Write(const IComboSetup& v)
     {
-        return {{"interactee", FieldTraits<TemplateRef>::Write(v.interactee)},
-                {"interactor", FieldTraits<TemplateRef>::Write(v.interactor)},
-                {"preparedObj", FieldTraits<TemplateRef>::Write(v.preparedObj)}};
+        return JsonNode::Object()
+            .Set("interactee", FieldTraits<TemplateRef>::Write(v.interactee))
+            .Set("interactor", FieldTraits<TemplateRef>::Write(v.interactor))
+            .Set("preparedObj", FieldTraits<TemplateRef>::Write(v.preparedObj));
     }
     static void Copy(IComboSetup& d, const IComboSetup& s, const FieldContext&) { d = s; }
 };

@@ -6,7 +6,7 @@
 #include "core/scene/ifilter.h"
 #include "engine/core/component.h"
 #include "engine/core/fields.h"
-#include "engine/io/json.h"
+#include "engine/core/json.h"
 #include "engine/math/vector.h"
 
 namespace engine {

@@ -34,6 +34,7 @@ using engine::Fields;
 using engine::Inactive;
 using engine::JsonNode;
 using engine::JsonParseResult;
+using engine::JsonPool;
 using engine::Log;
 using engine::NextFrame;
 using engine::PointerEventData;
@@ -297,6 +298,8 @@ void InteractiveSystem::SaveAll()
 
 JsonNode InteractiveSystem::ExportJSON()
 {
+    // The tree lives only until it is written: its blocks come from one pool, freed in one piece.
+    JsonPool pool;
     JsonNode root = JsonNode::Object();
     JsonNode items = JsonNode::Array();
     root.Set("items", items);
@@ -335,10 +338,21 @@ std::vector<IObject*> InteractiveSystem::GetImmediateIObjects(Transform& parent)
         // An object on its way out this frame (eaten, combined away) is no longer part of the scene.
         if (child->isDestroyed() || child->isDestroyQueued())
             continue;
-        IObject* o = child->GetComponent<IObject>();
+        // A remembered object that is still the child's and still active is still its first one:
+        // components are only ever appended. Anything else is looked up again.
+        IObject* o = nullptr;
+        if (auto it = draggableOf.find(child.get()); it != draggableOf.end())
+            o = it->second.Get();
+        if (!o || o->object() != child.get() || !o->isActiveAndEnabled()) {
+            o = child->GetComponent<IObject>();
+            if (o)
+                draggableOf[child.get()] = o;
+        }
         if (o && o->isActiveAndEnabled())
             out.push_back(o);
     }
+    if (draggableOf.size() > 2 * iObjects.size() + 64)
+        std::erase_if(draggableOf, [](const auto& entry) { return !entry.second; });
     return out;
 }
 

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "core/framework/scene_links.h"
@@ -12,9 +13,9 @@
 #include "core/scene/system_handlers.h"
 #include "engine/core/component.h"
 #include "engine/core/fields.h"
+#include "engine/core/json.h"
 #include "engine/core/routine.h"
 #include "engine/input/pointer.h"
-#include "engine/io/json.h"
 #include "engine/math/vector.h"
 
 namespace engine {
@@ -190,6 +191,10 @@ private:
     engine::Ref<IObject> LoadItem(engine::JsonNode item);
     // Draggable objects on or below a loaded object that came without a host get this one.
     void AdoptObjectsBelow(IObject& root);
+    // Each child's draggable object as the save walk last found it: finding it anew is a walk of
+    // casts over the child's components, for every object of every save. Entries of objects gone
+    // read as null and are swept when they outnumber the live ones.
+    mutable std::unordered_map<const engine::SceneObject*, engine::Ref<IObject>> draggableOf;
     // Appends the saved items of `file` to `items`. A damaged file in the storage folder is moved
     // aside and the shipped first arrangement read in its place, as a fresh data folder would.
     engine::Routine ReadSavedItems(std::string file, engine::JsonNode items);

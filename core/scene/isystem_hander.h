@@ -1,7 +1,7 @@
 #pragma once
 
+#include "engine/core/json.h"
 #include "engine/core/ref.h"
-#include "engine/io/json.h"
 #include "engine/math/vector.h"
 
 class InteractiveSystem;

@@ -14,17 +14,17 @@ struct Object_Category {
 // {"prefabs": [{"asset": path}, ...]} in scene files.
 template <>
 struct engine::FieldTraits<Object_Category> {
-    static bool Read(const nlohmann::json& j, Object_Category& v, const FieldContext& ctx)
+    static bool Read(const JsonNode& j, Object_Category& v, const FieldContext& ctx)
     {
-        if (!j.is_object())
+        if (!j.IsObject())
             return false;
-        if (j.contains("prefabs"))
+        if (j.HasKey("prefabs"))
             FieldTraits<std::vector<std::shared_ptr<Template>>>::Read(j["prefabs"], v.prefabs, ctx);
         return true;
     }
-    static nlohmann::json Write(const Object_Category& v)
+    static JsonNode Write(const Object_Category& v)
     {
-        return {{"prefabs", FieldTraits<std::vector<std::shared_ptr<Template>>>::Write(v.prefabs)}};
+        return JsonNode::Object().Set("prefabs", FieldTraits<std::vector<std::shared_ptr<Template>>>::Write(v.prefabs));
     }
     static void Copy(Object_Category& d, const Object_Category& s, const FieldContext&) { d = s; }
 };

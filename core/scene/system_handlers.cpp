@@ -134,18 +134,18 @@ Vector3 CreatorSystemHandler::UpdateCamera(Vector3 cameraPosition)
 
 // ---------------------------------------------------------------- scene setting
 
-bool engine::FieldTraits<CreatorSystemHandler>::Read(const nlohmann::json& j, CreatorSystemHandler& v, const FieldContext& ctx)
+bool engine::FieldTraits<CreatorSystemHandler>::Read(const JsonNode& j, CreatorSystemHandler& v, const FieldContext& ctx)
 {
-    if (!j.is_object())
+    if (!j.IsObject())
         return false;
-    if (auto it = j.find("palette"); it != j.end() && !FieldTraits<Ref<IObject>>::Read(*it, v.palette, ctx) && ctx.problem)
+    if (j.HasKey("palette") && !FieldTraits<Ref<IObject>>::Read(j["palette"], v.palette, ctx) && ctx.problem)
         ctx.problem("\"palette\" is not a reference");
     return true;
 }
 
-nlohmann::json engine::FieldTraits<CreatorSystemHandler>::Write(const CreatorSystemHandler& v)
+engine::JsonNode engine::FieldTraits<CreatorSystemHandler>::Write(const CreatorSystemHandler& v)
 {
-    return {{"palette", FieldTraits<Ref<IObject>>::Write(v.palette)}};
+    return JsonNode::Object().Set("palette", FieldTraits<Ref<IObject>>::Write(v.palette));
 }
 
 void engine::FieldTraits<CreatorSystemHandler>::Copy(CreatorSystemHandler& d, const CreatorSystemHandler& s, const FieldContext& ctx)

@@ -67,8 +67,8 @@ public:
 namespace engine {
 template <>
 struct FieldTraits<CreatorSystemHandler> {
-    static bool Read(const nlohmann::json& j, CreatorSystemHandler& v, const FieldContext& ctx);
-    static nlohmann::json Write(const CreatorSystemHandler& v);
+    static bool Read(const JsonNode& j, CreatorSystemHandler& v, const FieldContext& ctx);
+    static JsonNode Write(const CreatorSystemHandler& v);
     static void Copy(CreatorSystemHandler& d, const CreatorSystemHandler& s, const FieldContext& ctx);
 };
 } // namespace engine

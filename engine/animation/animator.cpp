@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <nlohmann/json.hpp>
+#include <vector>
 
 #include "engine/animation/playable_director.h"
 #include "engine/core/access.h"
+#include "engine/core/json.h"
 #include "engine/core/log.h"
 #include "engine/core/registry.h"
 #include "engine/core/scene_object.h"
@@ -15,21 +16,19 @@
 
 namespace engine {
 
-using nlohmann::json;
-
 namespace {
 
 // Forgiving reads: a missing key or a value of another kind gives the default; numbers written
 // as text ("2") read as numbers, as everywhere else in content files.
-float ReadNumber(const json& j, const char* key, float fallback)
+float ReadNumber(const JsonNode& j, const char* key, float fallback)
 {
-    if (!j.is_object() || !j.contains(key))
+    if (!j.HasKey(key))
         return fallback;
-    const json& v = j[key];
-    if (v.is_number())
-        return v.get<float>();
-    if (v.is_string()) {
-        const std::string& s = v.get_ref<const std::string&>();
+    JsonNode v = j[key];
+    if (v.IsNumber())
+        return v.AsFloat();
+    if (v.IsString()) {
+        const std::string s = v.AsString();
         char* end = nullptr;
         float f = std::strtof(s.c_str(), &end);
         if (!s.empty() && end && *end == '\0')
@@ -40,40 +39,36 @@ float ReadNumber(const json& j, const char* key, float fallback)
 
 // As ReadNumber, clamped to the int range the way field tables clamp: a damaged file may hold 1e300
 // (or "1e999") where an int belongs, and converting that unclamped is undefined behaviour.
-int ReadInt(const json& j, const char* key, int fallback)
+int ReadInt(const JsonNode& j, const char* key, int fallback)
 {
-    if (j.is_object() && j.contains(key) && j[key].is_number())
+    if (j.HasKey(key) && j[key].IsNumber())
         return ClampedNumber<int>(j[key]);
-    return ClampedNumber<int>(json(ReadNumber(j, key, static_cast<float>(fallback))));
+    return ClampedNumber<int>(static_cast<double>(ReadNumber(j, key, static_cast<float>(fallback))));
 }
 
-bool ReadFlag(const json& j, const char* key, bool fallback)
+bool ReadFlag(const JsonNode& j, const char* key, bool fallback)
 {
-    if (!j.is_object() || !j.contains(key))
+    if (!j.HasKey(key))
         return fallback;
-    const json& v = j[key];
-    if (v.is_boolean())
-        return v.get<bool>();
-    if (v.is_number())
-        return v.get<double>() != 0;
-    if (v.is_string())
-        return v.get_ref<const std::string&>() == "true";
+    JsonNode v = j[key];
+    if (v.IsBool() || v.IsNumber())
+        return v.AsBool();
+    if (v.IsString())
+        return v.AsString() == "true";
     return fallback;
 }
 
-std::string ReadText(const json& j, const char* key)
+std::string ReadText(const JsonNode& j, const char* key)
 {
-    if (!j.is_object() || !j.contains(key) || !j[key].is_string())
-        return {};
-    return j[key].get<std::string>();
+    JsonNode v = j.HasKey(key) ? j[key] : JsonNode();
+    return v.IsString() ? v.AsString() : std::string();
 }
 
-const json& ReadArray(const json& j, const char* key)
+// The elements of an array under `key`; none for anything else.
+std::vector<JsonNode> ReadArray(const JsonNode& j, const char* key)
 {
-    static const json empty = json::array();
-    if (!j.is_object() || !j.contains(key) || !j[key].is_array())
-        return empty;
-    return j[key];
+    JsonNode v = j.HasKey(key) ? j[key] : JsonNode();
+    return v.IsArray() ? v.Children() : std::vector<JsonNode>();
 }
 
 bool ParseParameterType(const std::string& s, AnimatorParameterType& out)
@@ -132,19 +127,18 @@ std::shared_ptr<AnimatorController> AnimatorController::FromJson(std::string_vie
     c->SetName(name);
     const std::string prefix = "AnimatorController \"" + name + "\": ";
 
-    json root;
-    try {
-        root = json::parse(text);
-    } catch (const json::exception& e) {
-        Log::Warning(prefix + "cannot parse: " + e.what());
+    JsonParseResult parsed = JsonNode::Parse(text);
+    if (!parsed.ok) {
+        Log::Warning(prefix + "cannot parse: " + parsed.error);
         return c;
     }
-    if (!root.is_object()) {
+    const JsonNode root = parsed.node;
+    if (!root.IsObject()) {
         Log::Warning(prefix + "not a JSON object");
         return c;
     }
 
-    for (const json& pj : ReadArray(root, "parameters")) {
+    for (const JsonNode& pj : ReadArray(root, "parameters")) {
         AnimatorParameter p;
         p.name = ReadText(pj, "name");
         std::string type = ReadText(pj, "type");
@@ -160,15 +154,15 @@ std::shared_ptr<AnimatorController> AnimatorController::FromJson(std::string_vie
         c->parameterList.push_back(std::move(p));
     }
 
-    const json& layers = ReadArray(root, "layers");
+    const std::vector<JsonNode> layers = ReadArray(root, "layers");
     for (size_t li = 0; li < layers.size(); ++li) {
-        const json& lj = layers[li];
+        const JsonNode& lj = layers[li];
         AnimatorLayer layer;
         layer.name = ReadText(lj, "name");
         // The base layer always counts fully; the layers above it start switched off unless the
         // file says otherwise, so that a hand layer does nothing until code raises it.
         layer.defaultWeight = std::clamp(ReadNumber(lj, "weight", li == 0 ? 1.f : 0.f), 0.f, 1.f);
-        for (const json& sj : ReadArray(lj, "states")) {
+        for (const JsonNode& sj : ReadArray(lj, "states")) {
             AnimatorState s;
             s.name = ReadText(sj, "name");
             if (layer.FindState(s.name) >= 0) {
@@ -179,7 +173,7 @@ std::shared_ptr<AnimatorController> AnimatorController::FromJson(std::string_vie
             if (!std::isfinite(s.length))
                 s.length = 0;
             s.loop = ReadFlag(sj, "loop", false);
-            for (const json& ej : ReadArray(sj, "events")) {
+            for (const JsonNode& ej : ReadArray(sj, "events")) {
                 AnimationEvent e;
                 e.time = ReadNumber(ej, "time", 0);
                 e.function = ReadText(ej, "function");
@@ -187,19 +181,19 @@ std::shared_ptr<AnimatorController> AnimatorController::FromJson(std::string_vie
                     Log::Warning(prefix + "state \"" + s.name + "\" has an event without a function");
                     continue;
                 }
-                if (ej.contains("string") && ej["string"].is_string())
-                    e.argument = ej["string"].get<std::string>();
-                else if (ej.contains("int") && ej["int"].is_number())
+                if (ej.HasKey("string") && ej["string"].IsString())
+                    e.argument = ej["string"].AsString();
+                else if (ej.HasKey("int") && ej["int"].IsNumber())
                     e.argument = ClampedNumber<int>(ej["int"]);
-                else if (ej.contains("float") && ej["float"].is_number())
-                    e.argument = ej["float"].get<float>();
+                else if (ej.HasKey("float") && ej["float"].IsNumber())
+                    e.argument = ej["float"].AsFloat();
                 s.events.push_back(std::move(e));
             }
             std::stable_sort(s.events.begin(), s.events.end(),
                              [](const AnimationEvent& a, const AnimationEvent& b) { return a.time < b.time; });
-            for (const json& bj : ReadArray(sj, "behaviours"))
-                if (bj.is_string())
-                    s.behaviours.push_back(bj.get<std::string>());
+            for (const JsonNode& bj : ReadArray(sj, "behaviours"))
+                if (bj.IsString())
+                    s.behaviours.push_back(bj.AsString());
             layer.states.push_back(std::move(s));
         }
         std::string def = ReadText(lj, "defaultState");
@@ -212,7 +206,7 @@ std::shared_ptr<AnimatorController> AnimatorController::FromJson(std::string_vie
         c->layerList.push_back(std::move(layer));
     }
 
-    for (const json& tj : ReadArray(root, "transitions")) {
+    for (const JsonNode& tj : ReadArray(root, "transitions")) {
         AnimatorTransition t;
         t.layer = ReadInt(tj, "layer", 0);
         std::string from = ReadText(tj, "from");

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <nlohmann/json.hpp>
 
 #include "engine/core/log.h"
 #include "engine/core/time.h"
@@ -17,9 +16,9 @@ std::shared_ptr<TimelineAsset> TimelineAsset::FromJson(std::string_view text, st
 {
     auto t = std::make_shared<TimelineAsset>();
     t->SetName(name);
-    nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
-    if (j.is_object() && j.contains("duration") && j["duration"].is_number())
-        t->seconds = NonNegative(j["duration"].get<float>());
+    JsonNode duration = JsonNode::Parse(text).node["duration"];
+    if (duration.IsNumber())
+        t->seconds = NonNegative(duration.AsFloat());
     else
         Log::Warning("TimelineAsset \"" + name + "\": no duration");
     return t;
@@ -97,18 +96,18 @@ void PlayableDirector::OnFrame()
     }
 }
 
-bool FieldTraits<DirectorWrapMode>::Read(const nlohmann::json& j, DirectorWrapMode& v, const FieldContext&)
+bool FieldTraits<DirectorWrapMode>::Read(const JsonNode& j, DirectorWrapMode& v, const FieldContext&)
 {
-    if (j.is_number()) {
+    if (j.IsNumber()) {
         int n = ClampedNumber<int>(j);
         if (n < 0 || n > 2)
             return false;
         v = static_cast<DirectorWrapMode>(n);
         return true;
     }
-    if (!j.is_string())
+    if (!j.IsString())
         return false;
-    const auto& s = j.get_ref<const std::string&>();
+    const std::string s = j.AsString();
     if (s == "Hold")
         v = DirectorWrapMode::Hold;
     else if (s == "Loop")
@@ -120,7 +119,7 @@ bool FieldTraits<DirectorWrapMode>::Read(const nlohmann::json& j, DirectorWrapMo
     return true;
 }
 
-nlohmann::json FieldTraits<DirectorWrapMode>::Write(const DirectorWrapMode& v)
+JsonNode FieldTraits<DirectorWrapMode>::Write(const DirectorWrapMode& v)
 {
     switch (v) {
     case DirectorWrapMode::Hold:

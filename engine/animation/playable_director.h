@@ -78,8 +78,8 @@ private:
 // "Hold", "Loop" or "None" in files (or the enum's number).
 template <>
 struct FieldTraits<DirectorWrapMode> {
-    static bool Read(const nlohmann::json& j, DirectorWrapMode& v, const FieldContext&);
-    static nlohmann::json Write(const DirectorWrapMode& v);
+    static bool Read(const JsonNode& j, DirectorWrapMode& v, const FieldContext&);
+    static JsonNode Write(const DirectorWrapMode& v);
     static void Copy(DirectorWrapMode& d, const DirectorWrapMode& s, const FieldContext&) { d = s; }
 };
 

@@ -4,8 +4,6 @@
 #include <cctype>
 #include <set>
 
-#include <nlohmann/json.hpp>
-
 #include "engine/content/resources.h"
 #include "engine/content/scene_file.h"
 #include "engine/core/log.h"
@@ -157,42 +155,33 @@ bool AssetBundle::Read(const fs::path& tableFile)
         Log::Warning(where + error.Text());
         return false;
     }
-    // The parser keeps the last of two equal keys; the table keeps the first, so duplicates are
-    // caught while parsing.
-    std::string topKey;
-    std::set<std::string> seen;
-    auto watch = [&](int depth, nlohmann::json::parse_event_t event, nlohmann::json& parsed) {
-        if (event != nlohmann::json::parse_event_t::key)
-            return true;
-        if (depth == 1)
-            topKey = parsed.get<std::string>();
-        else if (depth == 2 && topKey == "guids" && !seen.insert(parsed.get<std::string>()).second) {
-            Log::Warning(where + "guid " + parsed.get<std::string>() + " is listed twice; its first path is kept");
-            return false;
-        }
-        return true;
-    };
-    nlohmann::json j = nlohmann::json::parse(*text, watch, false);
-    if (j.is_discarded()) {
-        ParseContentJson(*text, tableFile.generic_string(), &error);
-        Log::Warning(where + error.Text());
+    // The table keeps the first path of a guid listed twice.
+    JsonParseResult parsed = JsonNode::Parse(*text, JsonRepeats::KeepFirst);
+    if (!parsed.ok) {
+        Log::Warning(where + tableFile.generic_string() + ": " + parsed.error);
         return false;
     }
-    if (!j.is_object()) {
+    const JsonNode j = parsed.node;
+    if (!j.IsObject()) {
         Log::Warning(where + tableFile.generic_string() + ": the guid table is not a JSON object");
         return false;
     }
-    if (j.contains("guids")) {
-        const auto& g = j["guids"];
-        if (!g.is_object())
+    for (const std::string& key : parsed.repeatedKeys)
+        if (key.starts_with("/guids/"))
+            Log::Warning(where + "guid " + key.substr(7) + " is listed twice; its first path is kept");
+    if (j.HasKey("guids")) {
+        const JsonNode g = j["guids"];
+        if (!g.IsObject())
             Log::Warning(where + "\"guids\" is not an object; the bundle has no guids");
         else
-            for (const auto& [guid, value] : g.items()) {
-                if (!value.is_string()) {
-                    Log::Warning(where + "guid " + guid + " names " + value.dump() + ", not an asset path; left out");
+            for (int i = 0; i < g.Count(); ++i) {
+                std::string guid(g.KeyAt(i));
+                JsonNode value = g[i];
+                if (!value.IsString()) {
+                    Log::Warning(where + "guid " + guid + " names " + value.Brief() + ", not an asset path; left out");
                     continue;
                 }
-                std::string p = value.get<std::string>();
+                std::string p = value.AsString();
                 if (!Confined(bundleName, p))
                     continue;
                 if (Find(p).empty())
@@ -200,17 +189,18 @@ bool AssetBundle::Read(const fs::path& tableFile)
                 guids.emplace(guid, p);
             }
     }
-    if (j.contains("scenes")) {
-        const auto& s = j["scenes"];
-        if (!s.is_array())
+    if (j.HasKey("scenes")) {
+        const JsonNode s = j["scenes"];
+        if (!s.IsArray())
             Log::Warning(where + "\"scenes\" is not an array; the bundle holds no scenes");
         else
-            for (const auto& value : s) {
-                if (!value.is_string() || value.get<std::string>().empty()) {
-                    Log::Warning(where + "scene " + value.dump() + " is not a scene path; left out");
+            for (int i = 0; i < s.Count(); ++i) {
+                JsonNode value = s[i];
+                if (!value.IsString() || value.AsString().empty()) {
+                    Log::Warning(where + "scene " + value.Brief() + " is not a scene path; left out");
                     continue;
                 }
-                std::string p = value.get<std::string>();
+                std::string p = value.AsString();
                 if (!Confined(bundleName, p))
                     continue;
                 if (Find(p).empty()) {

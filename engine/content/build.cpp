@@ -1,7 +1,5 @@
 #include "engine/content/build.h"
 
-#include <nlohmann/json.hpp>
-
 #include "engine/content/asset_bundle.h"
 #include "engine/core/log.h"
 
@@ -21,18 +19,19 @@ BuildListContent ReadBuildList(const fs::path& contentRoot)
         out.error = error;
         return out;
     }
-    auto scenes = doc->is_object() ? doc->find("scenes") : doc->end();
-    if (!doc->is_object() || scenes == doc->end() || !scenes->is_array()) {
+    JsonNode scenes = doc->HasKey("scenes") ? (*doc)["scenes"] : JsonNode();
+    if (!scenes.IsArray()) {
         out.error = ContentError{name, 1, "no \"scenes\" array"};
         return out;
     }
-    for (const auto& s : *scenes) {
-        if (!s.is_string() || s.get<std::string>().empty()) {
-            out.error = ContentError{name, 1, "scene " + s.dump() + " is not a scene name"};
+    for (int i = 0; i < scenes.Count(); ++i) {
+        JsonNode s = scenes[i];
+        if (!s.IsString() || s.AsString().empty()) {
+            out.error = ContentError{name, 1, "scene " + s.Brief() + " is not a scene name"};
             out.scenes.clear();
             return out;
         }
-        out.scenes.push_back(s.get<std::string>());
+        out.scenes.push_back(s.AsString());
     }
     return out;
 }

@@ -6,8 +6,6 @@
 #include <limits>
 #include <unordered_map>
 
-#include <nlohmann/json.hpp>
-
 #include "engine/content/resources.h"
 #include "engine/core/layers.h"
 #include "engine/core/log.h"
@@ -16,21 +14,20 @@
 
 namespace engine {
 
-using nlohmann::json;
-
 namespace {
 
-const char* KindOf(const json& j)
-{
-    return j.type_name();
-}
+const char* KindOf(const JsonNode& j) { return j.KindName(); }
+
+// A name from the file in quotes, cut when long: a damaged file may hold a name of megabytes.
+std::string Quoted(std::string_view name) { return JsonNode(name).Brief(); }
 
 class Loader {
 public:
     Loader(std::string fileName, AssetResolver resolver) : file(std::move(fileName)), assets(std::move(resolver)) {}
 
     // Pass 1: the object, its transform, its components and its children, with no field read yet.
-    std::unique_ptr<SceneObject> BuildObject(const json& j, SceneObject* parent, const std::string& parentPath, int depth);
+    std::unique_ptr<SceneObject> BuildObject(const JsonNode& j, SceneObject* parent, const std::string& parentPath,
+                                             int depth);
     // Pass 2: every field, now that every id of the file is known.
     void ReadFields();
 
@@ -40,7 +37,7 @@ private:
     struct Pending {
         Component* component;
         const ComponentType* type;
-        const json* data;
+        JsonNode data;
         std::string path;
     };
 
@@ -49,9 +46,9 @@ private:
         ++problems;
         Log::Warning(file + ": " + (path.empty() ? std::string("(top)") : path) + ": " + message);
     }
-    void RegisterId(const json& value, Object* target, const std::string& path);
-    void ReadTransform(const json& j, SceneObject& obj, const std::string& path);
-    void BuildComponent(const json& j, SceneObject& obj, const std::string& path);
+    void RegisterId(const JsonNode& value, Object* target, const std::string& path);
+    void ReadTransform(const JsonNode& j, SceneObject& obj, const std::string& path);
+    void BuildComponent(const JsonNode& j, SceneObject& obj, const std::string& path);
 
     std::string file;
     AssetResolver assets;
@@ -59,33 +56,33 @@ private:
     std::vector<Pending> pending;
 };
 
-void Loader::RegisterId(const json& value, Object* target, const std::string& path)
+void Loader::RegisterId(const JsonNode& value, Object* target, const std::string& path)
 {
-    if (!value.is_number_integer()) {
+    if (!value.IsInteger()) {
         Problem(path, std::string("id is not an integer but ") + KindOf(value) + " (cannot be referenced)");
         return;
     }
-    auto wide = value.get<long long>();
+    double wide = value.AsDouble();
     if (wide < std::numeric_limits<int>::min() || wide > std::numeric_limits<int>::max()) {
-        Problem(path, "id " + value.dump() + " is out of range (cannot be referenced)");
+        Problem(path, "id " + value.Brief() + " is out of range (cannot be referenced)");
         return;
     }
-    int id = static_cast<int>(wide);
+    int id = value.AsInt();
     if (!ids.emplace(id, target).second)
         Problem(path, "id " + std::to_string(id) + " is used twice (the later one cannot be referenced)");
 }
 
-std::unique_ptr<SceneObject> Loader::BuildObject(const json& j, SceneObject* parent, const std::string& parentPath,
+std::unique_ptr<SceneObject> Loader::BuildObject(const JsonNode& j, SceneObject* parent, const std::string& parentPath,
                                                  int depth)
 {
-    if (!j.is_object()) {
+    if (!j.IsObject()) {
         Problem(parentPath, std::string("an object entry is ") + KindOf(j) + ", not an object (left out)");
         return nullptr;
     }
     std::string name = "GameObject";
-    if (auto it = j.find("name"); it != j.end()) {
-        if (it->is_string())
-            name = it->get<std::string>();
+    if (j.HasKey("name")) {
+        if (JsonNode n = j["name"]; n.IsString())
+            name = n.AsString();
         else
             Problem(parentPath, "an object's name is not a string (named \"GameObject\")");
     }
@@ -97,72 +94,78 @@ std::unique_ptr<SceneObject> Loader::BuildObject(const json& j, SceneObject* par
         parent->AdoptChild(std::move(owned));
     std::string path = parentPath.empty() ? name : parentPath + "/" + name;
 
-    for (const auto& [key, value] : j.items()) {
+    for (int i = 0; i < j.Count(); ++i) {
+        std::string_view key = j.KeyAt(i);
+        JsonNode value = j[i];
         if (key == "name" || key == "children" || key == "components" || key == "transform")
             continue;
         if (key == "id") {
             RegisterId(value, obj, path);
         } else if (key == "tag") {
-            if (value.is_string())
-                obj->SetTag(value.get<std::string>());
+            if (value.IsString())
+                obj->SetTag(value.AsString());
             else
                 Problem(path, "tag is not a string (left \"Untagged\")");
         } else if (key == "layer") {
-            if (value.is_number_integer() && value.get<long long>() >= 0 && value.get<long long>() < 32) {
-                obj->SetLayer(value.get<int>());
-            } else if (value.is_string()) {
-                int layer = LayerMask::NameToLayer(value.get<std::string>());
+            if (value.IsInteger() && value.AsDouble() >= 0 && value.AsDouble() < 32) {
+                obj->SetLayer(value.AsInt());
+            } else if (value.IsString()) {
+                int layer = LayerMask::NameToLayer(value.AsString());
                 if (layer >= 0)
                     obj->SetLayer(layer);
                 else
-                    Problem(path, "unknown layer \"" + value.get<std::string>() + "\" (left on Default)");
+                    Problem(path, "unknown layer " + Quoted(value.AsString()) + " (left on Default)");
             } else {
-                Problem(path, "layer " + value.dump() + " is neither a layer name nor 0..31 (left on Default)");
+                Problem(path, "layer " + value.Brief() + " is neither a layer name nor 0..31 (left on Default)");
             }
         } else if (key == "active") {
-            if (value.is_boolean())
-                obj->SetActive(value.get<bool>());
+            if (value.IsBool())
+                obj->SetActive(value.AsBool());
             else
                 Problem(path, "active is not true or false (left active)");
         } else {
-            Problem(path, "unknown key \"" + key + "\" (skipped)");
+            Problem(path, "unknown key " + Quoted(key) + " (skipped)");
         }
     }
 
-    if (auto it = j.find("transform"); it != j.end())
-        ReadTransform(*it, *obj, path);
+    if (j.HasKey("transform"))
+        ReadTransform(j["transform"], *obj, path);
 
-    if (auto it = j.find("components"); it != j.end()) {
-        if (it->is_array()) {
-            for (const auto& c : *it)
-                BuildComponent(c, *obj, path);
+    if (j.HasKey("components")) {
+        JsonNode components = j["components"];
+        if (components.IsArray()) {
+            for (int i = 0; i < components.Count(); ++i)
+                BuildComponent(components[i], *obj, path);
         } else {
             Problem(path, "components is not an array (left out)");
         }
     }
 
-    if (auto it = j.find("children"); it != j.end()) {
-        if (!it->is_array()) {
+    if (j.HasKey("children")) {
+        JsonNode children = j["children"];
+        if (!children.IsArray()) {
             Problem(path, "children is not an array (left out)");
-        } else if (!it->empty() && depth + 1 >= SceneFile::MAX_DEPTH) {
+        } else if (children.Count() > 0 && depth + 1 >= SceneFile::MAX_DEPTH) {
             Problem(path, "children nested deeper than " + std::to_string(SceneFile::MAX_DEPTH) + " levels (left out)");
         } else {
-            for (const auto& c : *it)
-                BuildObject(c, obj, path, depth + 1);
+            for (int i = 0; i < children.Count(); ++i)
+                BuildObject(children[i], obj, path, depth + 1);
         }
     }
     return owned; // empty when adopted
 }
 
-void Loader::ReadTransform(const json& j, SceneObject& obj, const std::string& path)
+void Loader::ReadTransform(const JsonNode& j, SceneObject& obj, const std::string& path)
 {
-    if (!j.is_object()) {
+    if (!j.IsObject()) {
         Problem(path, "transform is not an object (left at the origin)");
         return;
     }
     FieldContext none;
     Transform& t = obj.transform();
-    for (const auto& [key, value] : j.items()) {
+    for (int i = 0; i < j.Count(); ++i) {
+        std::string_view key = j.KeyAt(i);
+        JsonNode value = j[i];
         if (key == "position") {
             Vector3 p;
             if (FieldTraits<Vector3>::Read(value, p, none))
@@ -180,7 +183,7 @@ void Loader::ReadTransform(const json& j, SceneObject& obj, const std::string& p
                 Problem(path, "transform rotation is not a quaternion [x, y, z, w] (left unrotated)");
         } else if (key == "euler") {
             Vector3 e;
-            if (j.contains("rotation"))
+            if (j.HasKey("rotation"))
                 Problem(path, "transform has both rotation and euler (euler ignored)");
             else if (FieldTraits<Vector3>::Read(value, e, none))
                 t.SetLocalRotation(Quaternion::Euler(e));
@@ -195,26 +198,26 @@ void Loader::ReadTransform(const json& j, SceneObject& obj, const std::string& p
         } else if (key == "id") {
             RegisterId(value, &t, path);
         } else {
-            Problem(path, "unknown transform key \"" + key + "\" (skipped)");
+            Problem(path, "unknown transform key " + Quoted(key) + " (skipped)");
         }
     }
 }
 
-void Loader::BuildComponent(const json& j, SceneObject& obj, const std::string& path)
+void Loader::BuildComponent(const JsonNode& j, SceneObject& obj, const std::string& path)
 {
-    if (!j.is_object()) {
+    if (!j.IsObject()) {
         Problem(path, std::string("a component entry is ") + KindOf(j) + ", not an object (left out)");
         return;
     }
-    auto typeIt = j.find("type");
-    if (typeIt == j.end() || !typeIt->is_string()) {
+    JsonNode typeValue = j.HasKey("type") ? j["type"] : JsonNode();
+    if (!typeValue.IsString()) {
         Problem(path, "a component has no type name (left out)");
         return;
     }
-    std::string typeName = typeIt->get<std::string>();
+    std::string typeName = typeValue.AsString();
     const ComponentType* type = ComponentRegistry::Find(typeName);
     if (!type) {
-        Problem(path, "unknown component type \"" + typeName + "\" (left out)");
+        Problem(path, "unknown component type " + Quoted(typeName) + " (left out)");
         return;
     }
     if (!type->create) {
@@ -222,15 +225,15 @@ void Loader::BuildComponent(const json& j, SceneObject& obj, const std::string& 
         return;
     }
     Component* c = obj.AddComponent(type->create()); // detached: no hook runs
-    if (auto it = j.find("enabled"); it != j.end()) {
-        if (it->is_boolean())
-            c->SetEnabled(it->get<bool>());
+    if (j.HasKey("enabled")) {
+        if (JsonNode enabled = j["enabled"]; enabled.IsBool())
+            c->SetEnabled(enabled.AsBool());
         else
             Problem(path, typeName + ".enabled is not true or false (left enabled)");
     }
-    if (auto it = j.find("id"); it != j.end())
-        RegisterId(*it, c, path);
-    pending.push_back({c, type, &j, path});
+    if (j.HasKey("id"))
+        RegisterId(j["id"], c, path);
+    pending.push_back({c, type, j, path});
 }
 
 void Loader::ReadFields()
@@ -242,13 +245,15 @@ void Loader::ReadFields()
     };
     ctx.resolveAsset = assets;
     for (const Pending& p : pending) {
-        for (const auto& [key, value] : p.data->items()) {
+        for (int i = 0; i < p.data.Count(); ++i) {
+            std::string_view key = p.data.KeyAt(i);
+            JsonNode value = p.data[i];
             if (key == "type" || key == "id" || key == "enabled")
                 continue;
             const FieldInfo* field = p.type->FindField(key);
-            std::string qualified = p.type->name + "." + key;
+            std::string qualified = p.type->name + "." + std::string(key);
             if (!field) {
-                Problem(p.path, "unknown field \"" + qualified + "\" (skipped)");
+                Problem(p.path, "unknown field " + Quoted(qualified) + " (skipped)");
                 continue;
             }
             ctx.problem = [&](const std::string& message) { Problem(p.path, qualified + ": " + message); };
@@ -281,18 +286,18 @@ SceneFileContent SceneFile::Parse(std::string_view text, const std::string& file
         out.error = error;
         return out;
     }
-    if (!doc->is_object()) {
+    if (!doc->IsObject()) {
         out.error = ContentError{file, 1, std::string("the top level is ") + KindOf(*doc) + ", not an object"};
         return out;
     }
-    auto objects = doc->find("objects");
-    if (objects == doc->end() || !objects->is_array()) {
+    JsonNode objects = doc->HasKey("objects") ? (*doc)["objects"] : JsonNode();
+    if (!objects.IsArray()) {
         out.error = ContentError{file, 1, "no \"objects\" array"};
         return out;
     }
     Loader loader(file, OrDefault(std::move(assets)));
-    for (const auto& o : *objects)
-        if (auto root = loader.BuildObject(o, nullptr, "", 0))
+    for (int i = 0; i < objects.Count(); ++i)
+        if (auto root = loader.BuildObject(objects[i], nullptr, "", 0))
             out.roots.push_back(std::move(root));
     loader.ReadFields();
     out.problems = loader.problems;
@@ -332,21 +337,21 @@ std::shared_ptr<Template> SceneFile::ParseTemplate(std::string_view text, const 
     auto doc = ParseContentJson(text, file, error);
     if (!doc)
         return nullptr;
-    if (!doc->is_object())
+    if (!doc->IsObject())
         return fail(1, std::string("the top level is ") + KindOf(*doc) + ", not an object");
-    const json* object = nullptr;
-    if (auto it = doc->find("object"); it != doc->end()) {
-        object = &*it;
-    } else if (auto list = doc->find("objects"); list != doc->end() && list->is_array() && !list->empty()) {
-        object = &list->front();
-        if (list->size() > 1)
-            Log::Warning(file + ": a template holds one object; the other " + std::to_string(list->size() - 1) +
+    JsonNode object;
+    if (doc->HasKey("object")) {
+        object = (*doc)["object"];
+    } else if (JsonNode list = (*doc)["objects"]; list.IsArray() && list.Count() > 0) {
+        object = list[0];
+        if (list.Count() > 1)
+            Log::Warning(file + ": a template holds one object; the other " + std::to_string(list.Count() - 1) +
                          " are left out");
     }
-    if (!object)
+    if (!object.Exists())
         return fail(1, "no \"object\" to make a template of");
     Loader loader(file, OrDefault(std::move(assets)));
-    auto root = loader.BuildObject(*object, nullptr, "", 0);
+    auto root = loader.BuildObject(object, nullptr, "", 0);
     if (!root)
         return fail(1, "the template's object is not an object");
     loader.ReadFields();

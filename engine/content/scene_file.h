@@ -9,9 +9,8 @@
 #include <typeinfo>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "engine/core/asset.h"
+#include "engine/core/json.h"
 #include "engine/core/scene_object.h"
 #include "engine/io/content_file.h"
 

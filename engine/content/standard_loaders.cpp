@@ -70,13 +70,13 @@ std::shared_ptr<Asset> LoadSpriteFile(const fs::path& file)
         Log::Warning(error.Text());
         return nullptr;
     }
-    if (!j->is_object()) {
+    if (!j->IsObject()) {
         Log::Warning(name + ": a sprite file holds one JSON object");
         return nullptr;
     }
     FieldContext ctx;
     auto read = [&](const char* key, auto& member) {
-        if (j->contains(key) && !FieldTraits<std::decay_t<decltype(member)>>::Read((*j)[key], member, ctx))
+        if (j->HasKey(key) && !FieldTraits<std::decay_t<decltype(member)>>::Read((*j)[key], member, ctx))
             Log::Warning(name + ": \"" + key + "\" has the wrong type; default kept");
     };
     Vector2 pivot{0.5f, 0.5f};
@@ -117,11 +117,12 @@ void RegisterStandardLoaders()
             return std::shared_ptr<Asset>{};
         ContentError e;
         auto j = ParseContentJson(*text, file.string(), &e);
-        if (!j || !j->is_object() || !(*j)["length"].is_number()) {
+        JsonNode length = j ? (*j)["length"] : JsonNode();
+        if (!length.IsNumber()) {
             Log::Warning(file.string() + ": a clip file needs {\"length\": seconds}");
             return std::shared_ptr<Asset>{};
         }
-        return Named(AudioClip::WithLength(path, (*j)["length"].get<float>()), path);
+        return Named(AudioClip::WithLength(path, length.AsFloat()), path);
     });
     Resources::RegisterLoader(typeid(AnimatorController), {".controller"}, [](const std::filesystem::path& file, const std::string& path) {
         auto text = Text(file);

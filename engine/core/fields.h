@@ -3,7 +3,6 @@
 #include <functional>
 #include <limits>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <type_traits>
 #include <typeinfo>
@@ -12,6 +11,7 @@
 
 #include "engine/core/asset.h"
 #include "engine/core/component.h"
+#include "engine/core/json.h"
 #include "engine/core/ref.h"
 #include "engine/core/scene_object.h"
 #include "engine/math/color.h"
@@ -38,12 +38,11 @@ struct FieldContext {
 template <class M, class = void>
 struct FieldTraits;
 
-// A JSON number as an integral type, clamped: converting an out-of-range double is undefined
-// behaviour, and a damaged file can hold 1e300 in an int field.
+// A number as an integral type, clamped: converting an out-of-range double is undefined
+// behaviour, and a damaged file can hold 1e300 in an int field. NaN reads 0.
 template <class I>
-I ClampedNumber(const nlohmann::json& j)
+I ClampedNumber(double d)
 {
-    double d = j.get<double>();
     if (!(d == d))
         return 0;
     if (d <= static_cast<double>(std::numeric_limits<I>::min()))
@@ -52,81 +51,91 @@ I ClampedNumber(const nlohmann::json& j)
         return std::numeric_limits<I>::max();
     return static_cast<I>(d);
 }
+template <class I>
+I ClampedNumber(const JsonNode& j)
+{
+    return ClampedNumber<I>(j.AsDouble());
+}
 
+// Fields read only values of their own kind: a number field takes no "2" and no true, unlike
+// JsonNode's forgiving reads.
 #define ENGINE_PLAIN_FIELD(TYPE, CHECK, GET)                                                        \
     template <>                                                                                     \
     struct FieldTraits<TYPE> {                                                                      \
-        static bool Read(const nlohmann::json& j, TYPE& v, const FieldContext&)                     \
+        static bool Read(const JsonNode& j, TYPE& v, const FieldContext&)                           \
         {                                                                                           \
             if (!(CHECK))                                                                           \
                 return false;                                                                       \
             v = GET;                                                                                \
             return true;                                                                            \
         }                                                                                           \
-        static nlohmann::json Write(const TYPE& v) { return v; }                                    \
+        static JsonNode Write(const TYPE& v) { return v; }                                          \
         static void Copy(TYPE& d, const TYPE& s, const FieldContext&) { d = s; }                    \
     };
-ENGINE_PLAIN_FIELD(bool, j.is_boolean() || j.is_number(), j.is_boolean() ? j.get<bool>() : j.get<double>() != 0)
-ENGINE_PLAIN_FIELD(int, j.is_number(), ClampedNumber<int>(j))
-ENGINE_PLAIN_FIELD(float, j.is_number(), j.get<float>())
-ENGINE_PLAIN_FIELD(double, j.is_number(), j.get<double>())
-ENGINE_PLAIN_FIELD(std::string, j.is_string(), j.get<std::string>())
+ENGINE_PLAIN_FIELD(bool, j.IsBool() || j.IsNumber(), j.AsBool())
+ENGINE_PLAIN_FIELD(int, j.IsNumber(), ClampedNumber<int>(j))
+ENGINE_PLAIN_FIELD(float, j.IsNumber(), j.AsFloat())
+ENGINE_PLAIN_FIELD(double, j.IsNumber(), j.AsDouble())
+ENGINE_PLAIN_FIELD(std::string, j.IsString(), j.AsString())
 #undef ENGINE_PLAIN_FIELD
 
-bool ReadFloats(const nlohmann::json& j, float* out, int n, int required);
+// [x, y, ...] with at least `required` numbers, or {"x", "y", ...} with any of them.
+bool ReadFloats(const JsonNode& j, float* out, int n, int required);
 
 template <>
 struct FieldTraits<Vector2> {
-    static bool Read(const nlohmann::json& j, Vector2& v, const FieldContext&) { return ReadFloats(j, &v.x, 2, 2); }
-    static nlohmann::json Write(const Vector2& v) { return {v.x, v.y}; }
+    static bool Read(const JsonNode& j, Vector2& v, const FieldContext&) { return ReadFloats(j, &v.x, 2, 2); }
+    static JsonNode Write(const Vector2& v) { return JsonNode::FromVector(v); }
     static void Copy(Vector2& d, const Vector2& s, const FieldContext&) { d = s; }
 };
 template <>
 struct FieldTraits<Vector3> {
-    static bool Read(const nlohmann::json& j, Vector3& v, const FieldContext&) { return ReadFloats(j, &v.x, 3, 2); }
-    static nlohmann::json Write(const Vector3& v) { return {v.x, v.y, v.z}; }
+    static bool Read(const JsonNode& j, Vector3& v, const FieldContext&) { return ReadFloats(j, &v.x, 3, 2); }
+    static JsonNode Write(const Vector3& v) { return JsonNode::FromVector(v); }
     static void Copy(Vector3& d, const Vector3& s, const FieldContext&) { d = s; }
 };
 template <>
 struct FieldTraits<Quaternion> {
-    static bool Read(const nlohmann::json& j, Quaternion& v, const FieldContext&) { return ReadFloats(j, &v.x, 4, 4); }
-    static nlohmann::json Write(const Quaternion& v) { return {v.x, v.y, v.z, v.w}; }
+    static bool Read(const JsonNode& j, Quaternion& v, const FieldContext&) { return ReadFloats(j, &v.x, 4, 4); }
+    static JsonNode Write(const Quaternion& v) { return JsonNode::FromQuaternion(v); }
     static void Copy(Quaternion& d, const Quaternion& s, const FieldContext&) { d = s; }
 };
 template <>
 struct FieldTraits<Color> {
-    static bool Read(const nlohmann::json& j, Color& v, const FieldContext&);
-    static nlohmann::json Write(const Color& v) { return {v.r, v.g, v.b, v.a}; }
+    static bool Read(const JsonNode& j, Color& v, const FieldContext&);
+    static JsonNode Write(const Color& v) { return JsonNode::FromColor(v); }
     static void Copy(Color& d, const Color& s, const FieldContext&) { d = s; }
 };
 template <>
 struct FieldTraits<Rect> {
-    static bool Read(const nlohmann::json& j, Rect& v, const FieldContext&) { return ReadFloats(j, &v.x, 4, 4); }
-    static nlohmann::json Write(const Rect& v) { return {v.x, v.y, v.width, v.height}; }
+    static bool Read(const JsonNode& j, Rect& v, const FieldContext&) { return ReadFloats(j, &v.x, 4, 4); }
+    static JsonNode Write(const Rect& v) { return JsonNode::Array().Add(v.x).Add(v.y).Add(v.width).Add(v.height); }
     static void Copy(Rect& d, const Rect& s, const FieldContext&) { d = s; }
 };
+// Any JSON, kept as it stands. Read, written and copied deep: a field never shares a value with
+// the file it came from or with the object it was copied from.
 template <>
-struct FieldTraits<nlohmann::json> {
-    static bool Read(const nlohmann::json& j, nlohmann::json& v, const FieldContext&)
+struct FieldTraits<JsonNode> {
+    static bool Read(const JsonNode& j, JsonNode& v, const FieldContext&)
     {
-        v = j;
+        v = j.Clone();
         return true;
     }
-    static nlohmann::json Write(const nlohmann::json& v) { return v; }
-    static void Copy(nlohmann::json& d, const nlohmann::json& s, const FieldContext&) { d = s; }
+    static JsonNode Write(const JsonNode& v) { return v.Clone(); }
+    static void Copy(JsonNode& d, const JsonNode& s, const FieldContext&) { d = s.Clone(); }
 };
 
 // Enums are stored as their integer value.
 template <class E>
 struct FieldTraits<E, std::enable_if_t<std::is_enum_v<E>>> {
-    static bool Read(const nlohmann::json& j, E& v, const FieldContext&)
+    static bool Read(const JsonNode& j, E& v, const FieldContext&)
     {
-        if (!j.is_number())
+        if (!j.IsNumber())
             return false;
         v = static_cast<E>(ClampedNumber<std::underlying_type_t<E>>(j));
         return true;
     }
-    static nlohmann::json Write(const E& v) { return static_cast<long long>(v); }
+    static JsonNode Write(const E& v) { return static_cast<long long>(v); }
     static void Copy(E& d, const E& s, const FieldContext&) { d = s; }
 };
 
@@ -136,15 +145,18 @@ Object* RefTarget(Object* target, const std::type_info& wanted, Object* (*fit)(O
 template <class T>
 struct FieldTraits<Ref<T>> {
     static Object* Fit(Object* o);
-    static bool Read(const nlohmann::json& j, Ref<T>& v, const FieldContext& ctx)
+    static bool Read(const JsonNode& j, Ref<T>& v, const FieldContext& ctx)
     {
-        if (j.is_null()) {
+        if (j.IsNull()) {
             v = nullptr;
             return true;
         }
-        if (!j.is_object() || !j.contains("ref") || !j["ref"].is_number_integer())
+        if (!j.IsObject())
             return false;
-        int id = j["ref"].get<int>();
+        JsonNode ref = j["ref"];
+        if (!ref.IsInteger())
+            return false;
+        int id = ref.AsInt();
         Object* target = ctx.resolveId ? ctx.resolveId(id) : nullptr;
         T* fitted = target ? dynamic_cast<T*>(Fit(target)) : nullptr;
         if (!fitted && ctx.problem)
@@ -152,11 +164,11 @@ struct FieldTraits<Ref<T>> {
         v = fitted;
         return true;
     }
-    static nlohmann::json Write(const Ref<T>& v)
+    static JsonNode Write(const Ref<T>& v)
     {
         if (!v)
             return nullptr;
-        return {{"ref", static_cast<const Object*>(v.Get())->GetInstanceID()}};
+        return JsonNode::Object().Set("ref", static_cast<const Object*>(v.Get())->GetInstanceID());
     }
     static void Copy(Ref<T>& d, const Ref<T>& s, const FieldContext& ctx)
     {
@@ -175,52 +187,55 @@ struct FieldTraits<Ref<T>> {
 // {"asset": "path"} in files.
 template <class A>
 struct FieldTraits<std::shared_ptr<A>, std::enable_if_t<std::is_base_of_v<Asset, A>>> {
-    static bool Read(const nlohmann::json& j, std::shared_ptr<A>& v, const FieldContext& ctx)
+    static bool Read(const JsonNode& j, std::shared_ptr<A>& v, const FieldContext& ctx)
     {
-        if (j.is_null()) {
+        if (j.IsNull()) {
             v = nullptr;
             return true;
         }
-        if (!j.is_object() || !j.contains("asset") || !j["asset"].is_string())
+        if (!j.IsObject())
             return false;
-        std::string path = j["asset"].get<std::string>();
-        auto asset = ctx.resolveAsset ? ctx.resolveAsset(path, typeid(A)) : nullptr;
-        v = std::dynamic_pointer_cast<A>(asset);
+        JsonNode asset = j["asset"];
+        if (!asset.IsString())
+            return false;
+        std::string path = asset.AsString();
+        auto found = ctx.resolveAsset ? ctx.resolveAsset(path, typeid(A)) : nullptr;
+        v = std::dynamic_pointer_cast<A>(found);
         if (!v && ctx.problem)
             ctx.problem("asset \"" + path + "\" not found");
         return true;
     }
-    static nlohmann::json Write(const std::shared_ptr<A>& v)
+    static JsonNode Write(const std::shared_ptr<A>& v)
     {
         if (!v)
             return nullptr;
-        return {{"asset", v->path()}};
+        return JsonNode::Object().Set("asset", v->path());
     }
     static void Copy(std::shared_ptr<A>& d, const std::shared_ptr<A>& s, const FieldContext&) { d = s; }
 };
 
 template <class M>
 struct FieldTraits<std::vector<M>> {
-    static bool Read(const nlohmann::json& j, std::vector<M>& v, const FieldContext& ctx)
+    static bool Read(const JsonNode& j, std::vector<M>& v, const FieldContext& ctx)
     {
-        if (!j.is_array())
+        if (!j.IsArray())
             return false;
         std::vector<M> out;
-        out.reserve(j.size());
-        for (const auto& e : j) {
+        out.reserve(static_cast<std::size_t>(j.Count()));
+        for (int i = 0; i < j.Count(); ++i) {
             M m{};
-            if (!FieldTraits<M>::Read(e, m, ctx) && ctx.problem)
+            if (!FieldTraits<M>::Read(j[i], m, ctx) && ctx.problem)
                 ctx.problem("element of the wrong type");
             out.push_back(std::move(m));
         }
         v = std::move(out);
         return true;
     }
-    static nlohmann::json Write(const std::vector<M>& v)
+    static JsonNode Write(const std::vector<M>& v)
     {
-        nlohmann::json a = nlohmann::json::array();
+        JsonNode a = JsonNode::Array();
         for (const auto& e : v)
-            a.push_back(FieldTraits<M>::Write(e));
+            a.Add(FieldTraits<M>::Write(e));
         return a;
     }
     static void Copy(std::vector<M>& d, const std::vector<M>& s, const FieldContext& ctx)
@@ -235,8 +250,8 @@ struct FieldTraits<std::vector<M>> {
 // One serialised field of a component class, type-erased.
 struct FieldInfo {
     std::string name;
-    std::function<bool(Component&, const nlohmann::json&, const FieldContext&)> read;
-    std::function<nlohmann::json(const Component&)> write;
+    std::function<bool(Component&, const JsonNode&, const FieldContext&)> read;
+    std::function<JsonNode(const Component&)> write;
     std::function<void(Component&, const Component&, const FieldContext&)> copy;
 };
 
@@ -254,7 +269,7 @@ public:
         static_assert(std::is_base_of_v<C, T>, "a field must be a member of the class or of a base");
         FieldInfo info;
         info.name = std::move(name);
-        info.read = [member](Component& c, const nlohmann::json& j, const FieldContext& ctx) {
+        info.read = [member](Component& c, const JsonNode& j, const FieldContext& ctx) {
             return FieldTraits<M>::Read(j, static_cast<C&>(static_cast<T&>(c)).*member, ctx);
         };
         info.write = [member](const Component& c) {

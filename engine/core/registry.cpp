@@ -72,40 +72,40 @@ std::string ComponentRegistry::NameOf(const Component& c)
 
 const std::vector<ComponentType>& ComponentRegistry::All() { return Types(); }
 
-bool ReadFloats(const nlohmann::json& j, float* out, int n, int required)
+bool ReadFloats(const JsonNode& j, float* out, int n, int required)
 {
-    if (j.is_array()) {
-        int count = static_cast<int>(j.size());
+    if (j.IsArray()) {
+        int count = j.Count();
         if (count < required)
             return false;
         // Check every element before writing any: a bad field must keep its whole default.
         for (int i = 0; i < n && i < count; ++i)
-            if (!j[static_cast<size_t>(i)].is_number())
+            if (!j[i].IsNumber())
                 return false;
         for (int i = 0; i < n && i < count; ++i)
-            out[i] = j[static_cast<size_t>(i)].get<float>();
+            out[i] = j[i].AsFloat();
         return true;
     }
-    if (j.is_object()) {
+    if (j.IsObject()) {
         static const char* keys[] = {"x", "y", "z", "w"};
         for (int i = 0; i < n; ++i)
-            if (j.contains(keys[i]) && j[keys[i]].is_number())
-                out[i] = j[keys[i]].get<float>();
+            if (j.HasKey(keys[i]) && j[keys[i]].IsNumber())
+                out[i] = j[keys[i]].AsFloat();
         return true;
     }
     return false;
 }
 
-bool FieldTraits<Color>::Read(const nlohmann::json& j, Color& v, const FieldContext&)
+bool FieldTraits<Color>::Read(const JsonNode& j, Color& v, const FieldContext&)
 {
-    if (j.is_string())
-        return ParseHtmlColor(j.get<std::string>().c_str(), v);
-    if (j.is_array() && j.size() >= 3) {
+    if (j.IsString())
+        return ParseHtmlColor(j.AsString().c_str(), v);
+    if (j.IsArray() && j.Count() >= 3) {
         float c[4] = {1, 1, 1, 1};
-        for (size_t i = 0; i < j.size() && i < 4; ++i) {
-            if (!j[i].is_number())
+        for (int i = 0; i < j.Count() && i < 4; ++i) {
+            if (!j[i].IsNumber())
                 return false;
-            c[i] = j[i].get<float>();
+            c[i] = j[i].AsFloat();
         }
         v = {c[0], c[1], c[2], c[3]};
         return true;

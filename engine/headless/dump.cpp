@@ -6,23 +6,22 @@
 
 namespace engine {
 
-using nlohmann::json;
-
 namespace {
 
-json Components(const SceneObject& o)
+JsonNode Components(const SceneObject& o)
 {
-    json list = json::array();
+    JsonNode list = JsonNode::Array();
     for (const auto& c : o.components()) {
         if (c->isDestroyed() || dynamic_cast<const Transform*>(c.get()))
             continue;
-        json entry = {{"type", ComponentRegistry::NameOf(*c)}, {"enabled", c->enabled()}};
-        json fields = json::object();
+        JsonNode fields = JsonNode::Object();
         if (const ComponentType* type = ComponentRegistry::Of(*c))
             for (const auto& f : type->fields)
-                fields[f.name] = f.write(*c);
-        entry["fields"] = std::move(fields);
-        list.push_back(std::move(entry));
+                fields.Set(f.name, f.write(*c));
+        list.Add(JsonNode::Object()
+                     .Set("type", ComponentRegistry::NameOf(*c))
+                     .Set("enabled", c->enabled())
+                     .Set("fields", fields));
     }
     return list;
 }
@@ -36,26 +35,25 @@ std::string PathOf(const SceneObject& o)
     return path;
 }
 
-json Objects(const Scene& scene)
+JsonNode Objects(const Scene& scene)
 {
-    json list = json::array();
+    JsonNode list = JsonNode::Array();
     for (const SceneObject* root : scene.GetRootGameObjects())
         WalkTree(*root, [&](const SceneObject& o) {
             if (o.isDestroyed())
                 return WalkStep::Over;
             const Transform& t = o.transform();
-            list.push_back({
-                {"path", PathOf(o)},
-                {"name", o.name()},
-                {"tag", o.tag()},
-                {"layer", o.layer()},
-                {"activeSelf", o.activeSelf()},
-                {"activeInHierarchy", o.activeInHierarchy()},
-                {"position", FieldTraits<Vector3>::Write(t.position())},
-                {"rotation", FieldTraits<Quaternion>::Write(t.rotation())},
-                {"localScale", FieldTraits<Vector3>::Write(t.localScale())},
-                {"components", Components(o)},
-            });
+            list.Add(JsonNode::Object()
+                         .Set("path", PathOf(o))
+                         .Set("name", o.name())
+                         .Set("tag", o.tag())
+                         .Set("layer", o.layer())
+                         .Set("activeSelf", o.activeSelf())
+                         .Set("activeInHierarchy", o.activeInHierarchy())
+                         .Set("position", FieldTraits<Vector3>::Write(t.position()))
+                         .Set("rotation", FieldTraits<Quaternion>::Write(t.rotation()))
+                         .Set("localScale", FieldTraits<Vector3>::Write(t.localScale()))
+                         .Set("components", Components(o)));
             return WalkStep::Into;
         });
     return list;
@@ -63,19 +61,21 @@ json Objects(const Scene& scene)
 
 } // namespace
 
-json DumpWorld(const World& world)
+JsonNode DumpWorld(const World& world)
 {
-    json scenes = json::array();
+    JsonNode scenes = JsonNode::Array();
     for (const Scene* s : world.loadedScenes())
-        scenes.push_back({{"name", s->name()},
-                          {"buildIndex", s->buildIndex()},
-                          {"persistent", s->isPersistent()},
-                          {"objects", Objects(*s)}});
+        scenes.Add(JsonNode::Object()
+                       .Set("name", s->name())
+                       .Set("buildIndex", s->buildIndex())
+                       .Set("persistent", s->isPersistent())
+                       .Set("objects", Objects(*s)));
     const Scene* active = world.GetActiveScene();
-    return {{"frame", Time::frameCount()},
-            {"time", Time::time()},
-            {"activeScene", active ? json(active->name()) : json(nullptr)},
-            {"scenes", std::move(scenes)}};
+    return JsonNode::Object()
+        .Set("frame", Time::frameCount())
+        .Set("time", Time::time())
+        .Set("activeScene", active ? JsonNode(active->name()) : JsonNode::Null())
+        .Set("scenes", scenes);
 }
 
 } // namespace engine

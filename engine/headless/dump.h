@@ -1,6 +1,6 @@
 #pragma once
 
-#include <nlohmann/json.hpp>
+#include "engine/core/json.h"
 
 namespace engine {
 
@@ -14,6 +14,6 @@ class World;
 //    "components": [{"type": "DemoDraggable", "enabled": true, "fields": {...}}]}]}]}
 // Objects depth first in child order; components by registered type name with the fields they
 // describe (the transform is in the object's own entries).
-nlohmann::json DumpWorld(const World& world);
+JsonNode DumpWorld(const World& world);
 
 } // namespace engine

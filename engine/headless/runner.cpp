@@ -5,6 +5,7 @@
 #include "engine/input/input.h"
 #include "engine/io/files.h"
 #include "engine/io/preferences.h"
+#include "engine/io/web.h"
 #include "engine/render/camera.h"
 #include "engine/services/device.h"
 #include "engine/services/frame_services.h"
@@ -78,7 +79,8 @@ std::string RunnerUsage()
 {
     return "usage: plimbo [--headless] [--content DIR] [--data DIR] [--scene NAME] [--config JSON]\n"
            "              [--frames N] [--dt S] [--seed N] [--script FILE] [--dump FILE] [--log FILE]\n"
-           "              [--screen WxH] [--screenshot FILE] [--language NAME]\n";
+           "              [--screen WxH] [--screenshot FILE] [--language NAME]\n"
+           "              [--promo-host URL] [--offline]\n";
 }
 
 std::optional<RunnerOptions> ParseRunnerOptions(const std::vector<std::string>& args, RunnerError* error)
@@ -96,15 +98,15 @@ std::optional<RunnerOptions> ParseRunnerOptions(const std::vector<std::string>& 
             inlineValue = name.substr(eq + 1);
             name = name.substr(0, eq);
         }
-        if (name == "--headless" || name == "--help" || name == "-h") {
+        if (name == "--headless" || name == "--help" || name == "-h" || name == "--offline") {
             if (inlineValue)
                 return fail(name, "takes no value");
-            (name == "--headless" ? o.headless : o.help) = true;
+            (name == "--headless" ? o.headless : name == "--offline" ? o.offline : o.help) = true;
             continue;
         }
         static const char* valued[] = {"--content", "--data", "--scene", "--config", "--frames", "--dt", "--seed",
                                        "--script", "--dump", "--log", "--screen", "--screenshot",
-                                       "--language"};
+                                       "--language", "--promo-host"};
         if (std::find(std::begin(valued), std::end(valued), name) == std::end(valued))
             return fail(name, name.starts_with("-") ? "unknown option" : "unexpected argument");
         std::string value;
@@ -126,8 +128,8 @@ std::optional<RunnerOptions> ParseRunnerOptions(const std::vector<std::string>& 
             o.scene = value;
         } else if (name == "--config") {
             // Kept as text for the navigator; a value that is not JSON is a mistake worth stopping for.
-            if (nlohmann::json::parse(value, nullptr, false).is_discarded())
-                return fail(name, "\"" + value + "\" is not JSON");
+            if (!JsonNode::Parse(value).ok)
+                return fail(name, JsonNode(value).Brief() + " is not JSON");
             o.config = value;
         } else if (name == "--frames") {
             if (!WholeNumber(value, o.frames) || o.frames < 0)
@@ -166,6 +168,10 @@ std::optional<RunnerOptions> ParseRunnerOptions(const std::vector<std::string>& 
             if (!std::all_of(value.begin(), value.end(), [](unsigned char c) { return std::isalpha(c) != 0; }))
                 return fail(name, "\"" + value + "\" is not a language name (such as English or French)");
             o.language = value;
+        } else if (name == "--promo-host") {
+            if (!value.starts_with("http://") && !value.starts_with("https://"))
+                return fail(name, "\"" + value + "\" is not an http(s) address");
+            o.promoHost = value;
         }
     }
     if (o.contentDir.empty())
@@ -216,6 +222,8 @@ bool Runner::Start(RunnerError* error)
         Random::Seed(*opts.seed);
     if (!opts.language.empty())
         DeviceInfo::SetLanguage(opts.language);
+    if (opts.offline)
+        WebClient::SetReachability(NetworkReachability::NotReachable);
     Application::ClearQuitRequest();
     // A run has a player: alerts wait for a click in the window or a script's "alert" event.
     if (DesktopNativeBridge* bridge = StandInBridge())
@@ -309,6 +317,18 @@ void Runner::ConnectDefaultSink()
             if (!bridge->WaitIdle(std::chrono::seconds(2)))
                 Log::Warning("script: the native alert's answer is late; it reaches the game in a later frame");
         };
+    if (!scriptSink.link)
+        scriptSink.link = [](const std::string& url) {
+            DesktopNativeBridge* bridge = StandInBridge();
+            if (!bridge || !bridge->FollowWebViewLink(url)) {
+                Log::Warning("script: no web view is open; the \"link\" event at frame " +
+                             std::to_string(Time::frameCount()) + " follows nothing");
+                return;
+            }
+            // As with alerts: the redirect answers on the bridge's thread before this frame's game code.
+            if (!bridge->WaitIdle(std::chrono::seconds(2)))
+                Log::Warning("script: the web view's answer is late; it reaches the game in a later frame");
+        };
 }
 
 bool Runner::QuitRequested() const { return Application::QuitRequested(); }
@@ -319,7 +339,7 @@ void Runner::Step()
     ++frameCount;
 }
 
-nlohmann::json Runner::Dump() const { return DumpWorld(*gameWorld); }
+JsonNode Runner::Dump() const { return DumpWorld(*gameWorld); }
 
 bool Runner::WriteDump(RunnerError* error) const
 {
@@ -328,8 +348,9 @@ bool Runner::WriteDump(RunnerError* error) const
     temp += ".tmp";
     {
         std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        // Names come from files that were checked as UTF-8, but a component may hold any bytes.
-        out << Dump().dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+        // Names come from files that were checked as UTF-8, but a component may hold any bytes:
+        // the text replaces what is not UTF-8.
+        out << Dump().ToString(2) << '\n';
         out.flush();
         if (!out) {
             std::error_code ec;

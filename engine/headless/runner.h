@@ -8,8 +8,7 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
+#include "engine/core/json.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/headless/script.h"
@@ -31,6 +30,8 @@ struct RunnerOptions {
     std::string logFile;         // --log
     std::string screenshotFile;  // --screenshot, taken by the desktop front-end
     std::string language;        // --language, the device language ("French"); empty: the system's
+    std::string promoHost;       // --promo-host URL: the game's cross-promotion file host (scheme and host)
+    bool offline = false;        // --offline: the network is unreachable
     bool headless = false;       // --headless
     int screenWidth = 1920;      // --screen WxH
     int screenHeight = 1080;
@@ -77,7 +78,7 @@ public:
     int framesRun() const { return frameCount; }
     int scriptEventsLeft() const { return player ? player->remaining() : 0; }
 
-    nlohmann::json Dump() const;
+    JsonNode Dump() const;
     // Written whole: a temporary file beside it, then renamed over it.
     bool WriteDump(RunnerError* error) const;
 

@@ -7,8 +7,6 @@
 
 namespace engine {
 
-using nlohmann::json;
-
 namespace {
 
 std::optional<ScriptEventType> TypeNamed(const std::string& name)
@@ -16,7 +14,7 @@ std::optional<ScriptEventType> TypeNamed(const std::string& name)
     static const std::pair<const char*, ScriptEventType> names[] = {
         {"down", ScriptEventType::Down},   {"drag", ScriptEventType::Drag},   {"up", ScriptEventType::Up},
         {"back", ScriptEventType::Back},   {"pause", ScriptEventType::Pause}, {"resume", ScriptEventType::Resume},
-        {"alert", ScriptEventType::Alert},
+        {"alert", ScriptEventType::Alert}, {"link", ScriptEventType::Link},
     };
     for (const auto& [n, t] : names)
         if (name == n)
@@ -41,55 +39,62 @@ std::optional<std::vector<ScriptEvent>> ParseScript(std::string_view text, const
             *error = ContentError{file, 0, std::move(message)};
         return std::nullopt;
     };
-    if (!doc->is_array())
+    if (!doc->IsArray())
         return fail("a script is a JSON array of events");
     std::vector<ScriptEvent> events;
-    int index = 0;
-    for (const auto& j : *doc) {
-        ++index;
+    for (int index = 1; index <= doc->Count(); ++index) {
+        const JsonNode j = (*doc)[index - 1];
         std::string at = "event " + std::to_string(index) + ": ";
-        if (!j.is_object())
+        if (!j.IsObject())
             return fail(at + "not an object");
         ScriptEvent e;
-        auto frame = j.find("frame");
-        if (frame == j.end() || !frame->is_number_integer() || frame->get<long long>() < 1 ||
-            frame->get<long long>() > 100'000'000)
+        JsonNode frame = j["frame"];
+        if (!frame.IsInteger() || frame.AsDouble() < 1 || frame.AsDouble() > 100'000'000)
             return fail(at + "\"frame\" must be a frame number, 1 or more");
-        e.frame = frame->get<int>();
-        auto type = j.find("type");
-        if (type == j.end() || !type->is_string() || !TypeNamed(type->get<std::string>()))
-            return fail(at + "\"type\" must be one of down, drag, up, back, pause, resume, alert");
-        e.type = *TypeNamed(type->get<std::string>());
-        for (const auto& [key, value] : j.items()) {
+        e.frame = frame.AsInt();
+        JsonNode type = j["type"];
+        if (!type.IsString() || !TypeNamed(type.AsString()))
+            return fail(at + "\"type\" must be one of down, drag, up, back, pause, resume, alert, link");
+        e.type = *TypeNamed(type.AsString());
+        for (int i = 0; i < j.Count(); ++i) {
+            std::string key(j.KeyAt(i));
+            JsonNode value = j[i];
             if (key == "frame" || key == "type")
                 continue;
             if (key == "pointer") {
-                if (!value.is_number_integer() || value.get<long long>() < 0 ||
-                    value.get<long long>() >= ScriptPlayer::MAX_POINTERS)
+                if (!value.IsInteger() || value.AsDouble() < 0 || value.AsDouble() >= ScriptPlayer::MAX_POINTERS)
                     return fail(at + "\"pointer\" must be 0.." + std::to_string(ScriptPlayer::MAX_POINTERS - 1));
-                e.pointer = value.get<int>();
+                e.pointer = value.AsInt();
             } else if (key == "x" || key == "y") {
-                if (!value.is_number() || !std::isfinite(value.get<double>()))
+                if (!value.IsNumber() || !std::isfinite(value.AsDouble()))
                     return fail(at + "\"" + key + "\" must be a number");
-                (key == "x" ? e.point.x : e.point.y) = value.get<float>();
+                (key == "x" ? e.point.x : e.point.y) = value.AsFloat();
             } else if (key == "button") {
                 if (e.type != ScriptEventType::Alert)
                     return fail(at + "only an alert event has a \"button\"");
-                if (!value.is_number_integer() || value.get<long long>() < 0 || value.get<long long>() > 100)
+                if (!value.IsInteger() || value.AsDouble() < 0 || value.AsDouble() > 100)
                     return fail(at + "\"button\" must be a button index, 0 or more");
-                e.button = value.get<int>();
+                e.button = value.AsInt();
+            } else if (key == "url") {
+                if (e.type != ScriptEventType::Link)
+                    return fail(at + "only a link event has a \"url\"");
+                if (!value.IsString())
+                    return fail(at + "\"url\" must be a text");
+                e.url = value.AsString();
             } else if (key == "screen") {
-                if (!value.is_boolean())
+                if (!value.IsBool())
                     return fail(at + "\"screen\" must be true or false");
-                e.screen = value.get<bool>();
+                e.screen = value.AsBool();
             } else {
                 return fail(at + "unknown key \"" + key + "\"");
             }
         }
-        if (IsPointer(e.type) && (!j.contains("x") || !j.contains("y")))
+        if (IsPointer(e.type) && (!j.HasKey("x") || !j.HasKey("y")))
             return fail(at + "a pointer event needs \"x\" and \"y\"");
-        if (e.type == ScriptEventType::Alert && !j.contains("button"))
+        if (e.type == ScriptEventType::Alert && !j.HasKey("button"))
             return fail(at + "an alert event needs \"button\"");
+        if (e.type == ScriptEventType::Link && !j.HasKey("url"))
+            return fail(at + "a link event needs \"url\"");
         events.push_back(e);
     }
     std::stable_sort(events.begin(), events.end(), [](const ScriptEvent& a, const ScriptEvent& b) { return a.frame < b.frame; });
@@ -161,6 +166,12 @@ void ScriptPlayer::DeliverUpTo(int frame)
                 sink.alert(e.button);
             else
                 Drop("alert");
+            break;
+        case ScriptEventType::Link:
+            if (sink.link)
+                sink.link(e.url);
+            else
+                Drop("link");
             break;
         }
     }

@@ -11,7 +11,7 @@
 
 namespace engine {
 
-enum class ScriptEventType { Down, Drag, Up, Back, Pause, Resume, Alert };
+enum class ScriptEventType { Down, Drag, Up, Back, Pause, Resume, Alert, Link };
 
 // One input event of a runner script, delivered at the start of the frame whose Time::frameCount()
 // is `frame` (the first frame is 1).
@@ -22,6 +22,7 @@ struct ScriptEvent {
     Vector2 point;       // a world point, or screen pixels when `screen`
     bool screen = false;
     int button = 0;      // Alert: the button tapped on the native alert on top, from 0
+    std::string url;     // Link: the address followed inside the open web view
 };
 
 // Where script events go. The front-end fills it: the camera's world-to-screen conversion and the
@@ -34,6 +35,7 @@ struct ScriptSink {
     std::function<void()> back;
     std::function<void(bool paused)> pause;
     std::function<void(int button)> alert;
+    std::function<void(const std::string& url)> link;
 };
 
 // A JSON array of {"frame": 3, "type": "down"|"drag"|"up"|"back"|"pause"|"resume", "pointer": 0,

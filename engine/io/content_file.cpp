@@ -1,13 +1,9 @@
 #include "engine/io/content_file.h"
 
-#include <algorithm>
-#include <exception>
 #include <fstream>
 #include <sstream>
 
 namespace engine {
-
-using nlohmann::json;
 
 std::string ContentError::Text() const
 {
@@ -16,38 +12,14 @@ std::string ContentError::Text() const
     return file + ": " + message;
 }
 
-namespace {
-
-// nlohmann's text carries its own prefix and position; the position is given separately here.
-std::string ParseMessage(const std::string& what)
+std::optional<JsonNode> ParseContentJson(std::string_view text, const std::string& file, ContentError* error)
 {
-    auto column = what.find("column ");
-    if (column != std::string::npos) {
-        auto colon = what.find(": ", column);
-        if (colon != std::string::npos)
-            return what.substr(colon + 2);
-    }
-    auto bracket = what.find("] ");
-    return bracket != std::string::npos ? what.substr(bracket + 2) : what;
-}
-
-} // namespace
-
-std::optional<json> ParseContentJson(std::string_view text, const std::string& file, ContentError* error)
-{
-    try {
-        // The parser is iterative, so deep nesting in a damaged file cannot exhaust the stack here.
-        return json::parse(text.begin(), text.end());
-    } catch (const json::parse_error& e) {
-        // `byte` counts the characters read, the offending one included.
-        std::size_t end = std::min<std::size_t>(e.byte > 0 ? e.byte - 1 : 0, text.size());
-        int line = 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(end), '\n'));
-        if (error)
-            *error = ContentError{file, line, ParseMessage(e.what())};
-    } catch (const std::exception& e) {
-        if (error)
-            *error = ContentError{file, 0, e.what()};
-    }
+    // Nesting is refused past 512 levels: freeing and writing a tree recurse once per level.
+    JsonParseResult parsed = JsonNode::Parse(text);
+    if (parsed.ok)
+        return std::move(parsed.node);
+    if (error)
+        *error = ContentError{file, parsed.line, parsed.message + " (column " + std::to_string(parsed.column) + ")"};
     return std::nullopt;
 }
 
@@ -75,6 +47,5 @@ std::optional<std::string> ReadContentText(const std::filesystem::path& path, Co
     }
     return std::move(text).str();
 }
-
 
 } // namespace engine

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include <nlohmann/json.hpp>
+#include "engine/core/json.h"
 
 namespace engine {
 
@@ -21,7 +21,8 @@ struct ContentError {
 
 // A content file's whole text, or the error ("not found", "is not a file", "cannot be read").
 std::optional<std::string> ReadContentText(const std::filesystem::path& path, ContentError* error);
-// JSON of a content file, or the error with the line of the first problem; never throws.
-std::optional<nlohmann::json> ParseContentJson(std::string_view text, const std::string& file, ContentError* error);
+// JSON of a content file, or the error with the line of the first problem, its column and a
+// short excerpt of it; never throws. Nesting past 512 levels is an error.
+std::optional<JsonNode> ParseContentJson(std::string_view text, const std::string& file, ContentError* error);
 
 } // namespace engine

@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/json.h"
 #include "engine/core/log.h"
 #include "engine/io/files.h"
 
@@ -16,8 +17,9 @@ namespace engine {
 
 namespace {
 
-// The file is a flat object. nlohmann keeps 3 and 3.0 apart in both directions, which is how
-// an int and a float keep their kinds through the file.
+// The file is a flat object. 3 and 3.0 stay apart in both directions (JsonNode tells integers
+// in text from other numbers; nlohmann writes a float with its fraction), which is how an int
+// and a float keep their kinds through the file.
 using Json = nlohmann::json;
 using Value = std::variant<int, float, std::string>;
 
@@ -67,20 +69,21 @@ void Load(Store& store)
     std::optional<std::string> text = Files::ReadText(path);
     if (!text)
         return;
-    Json root = Json::parse(*text, nullptr, false);
-    if (root.is_discarded() || !root.is_object()) {
+    JsonNode root = JsonNode::Parse(*text).node;
+    if (!root.IsObject()) {
         Log::Error("Preferences: " + path + " is not a JSON object; starting with no preferences");
         return;
     }
     int skipped = 0;
-    for (auto& [key, value] : root.items()) {
-        if (value.is_number_float())
-            store.values[key] = static_cast<float>(value.get<double>());
-        else if (value.is_number_integer())
-            store.values[key] = value.is_number_unsigned() ? ClampToInt(double(value.get<std::uint64_t>()))
-                                                           : ClampToInt(double(value.get<std::int64_t>()));
-        else if (value.is_string())
-            store.values[key] = value.get<std::string>();
+    for (int i = 0; i < root.Count(); ++i) {
+        std::string key(root.KeyAt(i));
+        JsonNode value = root[i];
+        if (value.IsInteger())
+            store.values[key] = ClampToInt(value.AsDouble());
+        else if (value.IsNumber())
+            store.values[key] = value.AsFloat();
+        else if (value.IsString())
+            store.values[key] = value.AsString();
         else
             ++skipped;
     }

@@ -18,7 +18,7 @@ float Repeat01(float v)
 }
 
 // The parsed object of a small JSON asset file, or nullopt after one log line.
-std::optional<nlohmann::json> ParseObject(const std::string& text, const std::string& name, const char* kind)
+std::optional<JsonNode> ParseObject(const std::string& text, const std::string& name, const char* kind)
 {
     ContentError error;
     auto j = ParseContentJson(text, name, &error);
@@ -26,7 +26,7 @@ std::optional<nlohmann::json> ParseObject(const std::string& text, const std::st
         Log::Warning(error.Text());
         return std::nullopt;
     }
-    if (!j->is_object()) {
+    if (!j->IsObject()) {
         Log::Warning(name + ": a " + kind + " file holds one JSON object");
         return std::nullopt;
     }
@@ -49,33 +49,36 @@ std::shared_ptr<Mesh> Mesh::FromJson(const std::string& text, const std::string&
         Log::Warning(name + ": " + what);
         return nullptr;
     };
-    const auto& jv = (*j)["vertices"];
-    if (!jv.is_array())
+    const JsonNode jv = (*j)["vertices"];
+    if (!jv.IsArray())
         return bad("a mesh needs a \"vertices\" array");
-    for (const auto& e : jv) {
+    for (int i = 0; i < jv.Count(); ++i) {
+        JsonNode e = jv[i];
         Vector3 v;
-        if (!ReadFloats(e, &v.x, 3, 2) || !e.is_array())
-            return bad("vertex " + e.dump() + " is not [x, y] or [x, y, z]");
+        if (!ReadFloats(e, &v.x, 3, 2) || !e.IsArray())
+            return bad("vertex " + e.Brief() + " is not [x, y] or [x, y, z]");
         vertices.push_back(v);
     }
-    if (j->contains("uv")) {
-        const auto& ju = (*j)["uv"];
-        if (!ju.is_array())
+    if (j->HasKey("uv")) {
+        const JsonNode ju = (*j)["uv"];
+        if (!ju.IsArray())
             return bad("\"uv\" is not an array");
-        for (const auto& e : ju) {
+        for (int i = 0; i < ju.Count(); ++i) {
+            JsonNode e = ju[i];
             Vector2 v;
-            if (!ReadFloats(e, &v.x, 2, 2) || !e.is_array())
-                return bad("uv " + e.dump() + " is not [u, v]");
+            if (!ReadFloats(e, &v.x, 2, 2) || !e.IsArray())
+                return bad("uv " + e.Brief() + " is not [u, v]");
             uv.push_back(v);
         }
     }
-    if (j->contains("triangles")) {
-        const auto& jt = (*j)["triangles"];
-        if (!jt.is_array())
+    if (j->HasKey("triangles")) {
+        const JsonNode jt = (*j)["triangles"];
+        if (!jt.IsArray())
             return bad("\"triangles\" is not an array");
-        for (const auto& e : jt) {
-            if (!e.is_number_integer())
-                return bad("triangle index " + e.dump() + " is not an integer");
+        for (int i = 0; i < jt.Count(); ++i) {
+            JsonNode e = jt[i];
+            if (!e.IsInteger())
+                return bad("triangle index " + e.Brief() + " is not an integer");
             triangles.push_back(ClampedNumber<int>(e));
         }
     }
@@ -178,7 +181,7 @@ std::shared_ptr<Material> Material::FromJson(const std::string& text, const std:
     ctx.resolveAsset = assets;
     ctx.problem = [&](const std::string& what) { Log::Warning(name + ": " + what); };
     auto read = [&](const char* key, auto& member) {
-        if (j->contains(key) && !FieldTraits<std::decay_t<decltype(member)>>::Read((*j)[key], member, ctx))
+        if (j->HasKey(key) && !FieldTraits<std::decay_t<decltype(member)>>::Read((*j)[key], member, ctx))
             Log::Warning(name + ": \"" + key + "\" has the wrong type; default kept");
     };
     read("mainTexture", m->mainTexture);

@@ -93,12 +93,13 @@ std::shared_ptr<VideoClip> ReadClip(const std::string& path, std::string& why)
         auto text = Files::ReadText(path);
         ContentError error;
         auto j = text ? ParseContentJson(*text, path, &error) : std::nullopt;
-        if (!j || !j->is_object() || !(*j)["length"].is_number()) {
+        JsonNode length = j ? (*j)["length"] : JsonNode();
+        if (!length.IsNumber()) {
             why = "a .video file holds {\"length\": seconds}";
             return nullptr;
         }
-        auto dimension = [&](const char* key) { return (*j)[key].is_number() ? ClampedNumber<int>((*j)[key]) : 0; };
-        return VideoClip::WithLength(name, (*j)["length"].get<float>(), dimension("width"), dimension("height"));
+        auto dimension = [&](const char* key) { return (*j)[key].IsNumber() ? ClampedNumber<int>((*j)[key]) : 0; };
+        return VideoClip::WithLength(name, length.AsFloat(), dimension("width"), dimension("height"));
     }
     if (ext != ".mp4" && ext != ".m4v" && ext != ".mov") {
         why = "not a movie file this engine can time (.mp4, .m4v, .mov, .video)";

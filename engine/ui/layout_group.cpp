@@ -28,25 +28,25 @@ Vector2 CurrentSize(const RectTransform& rt, const Rect& parent)
     return {parent.width * span.x + rt.sizeDelta().x, parent.height * span.y + rt.sizeDelta().y};
 }
 
-int Int(const nlohmann::json& j)
+int Int(const JsonNode& j)
 {
-    return j.is_number() ? ClampedNumber<int>(j) : 0;
+    return j.IsNumber() ? ClampedNumber<int>(j) : 0;
 }
 
 } // namespace
 
-bool FieldTraits<RectOffset>::Read(const nlohmann::json& j, RectOffset& v, const FieldContext&)
+bool FieldTraits<RectOffset>::Read(const JsonNode& j, RectOffset& v, const FieldContext&)
 {
-    if (j.is_array() && j.size() == 4 && std::all_of(j.begin(), j.end(), [](const auto& e) { return e.is_number(); })) {
+    if (j.IsArray() && j.Count() == 4 && j[0].IsNumber() && j[1].IsNumber() && j[2].IsNumber() && j[3].IsNumber()) {
         v = {Int(j[0]), Int(j[1]), Int(j[2]), Int(j[3])};
         return true;
     }
-    if (j.is_object()) {
+    if (j.IsObject()) {
         RectOffset r;
-        r.left = Int(j.value("left", nlohmann::json(0)));
-        r.right = Int(j.value("right", nlohmann::json(0)));
-        r.top = Int(j.value("top", nlohmann::json(0)));
-        r.bottom = Int(j.value("bottom", nlohmann::json(0)));
+        r.left = Int(j["left"]);
+        r.right = Int(j["right"]);
+        r.top = Int(j["top"]);
+        r.bottom = Int(j["bottom"]);
         v = r;
         return true;
     }

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <nlohmann/json.hpp>
-
 #include "engine/core/component.h"
 #include "engine/core/fields.h"
 #include "engine/ui/ui_types.h"
@@ -64,10 +62,10 @@ public:
 // [left, right, top, bottom] or {"left": .., "right": .., "top": .., "bottom": ..}.
 template <>
 struct FieldTraits<RectOffset> {
-    static bool Read(const nlohmann::json& j, RectOffset& v, const FieldContext&);
-    static nlohmann::json Write(const RectOffset& v)
+    static bool Read(const JsonNode& j, RectOffset& v, const FieldContext&);
+    static JsonNode Write(const RectOffset& v)
     {
-        return {{"left", v.left}, {"right", v.right}, {"top", v.top}, {"bottom", v.bottom}};
+        return JsonNode::Object().Set("left", v.left).Set("right", v.right).Set("top", v.top).Set("bottom", v.bottom);
     }
     static void Copy(RectOffset& d, const RectOffset& s, const FieldContext&) { d = s; }
 };

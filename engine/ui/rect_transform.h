@@ -1,7 +1,5 @@
 #pragma once
 
-#include <nlohmann/json.hpp>
-
 #include "engine/core/component.h"
 #include "engine/core/fields.h"
 #include "engine/math/rect.h"
@@ -129,7 +127,7 @@ private:
 
 template <>
 struct FieldTraits<RectTransform::AnchoredPositionField> {
-    static bool Read(const nlohmann::json& j, RectTransform::AnchoredPositionField& v, const FieldContext&)
+    static bool Read(const JsonNode& j, RectTransform::AnchoredPositionField& v, const FieldContext&)
     {
         Vector2 p;
         if (!ReadFloats(j, &p.x, 2, 2))
@@ -137,10 +135,9 @@ struct FieldTraits<RectTransform::AnchoredPositionField> {
         v.owner->ReadAnchoredPosition(p);
         return true;
     }
-    static nlohmann::json Write(const RectTransform::AnchoredPositionField& v)
+    static JsonNode Write(const RectTransform::AnchoredPositionField& v)
     {
-        Vector2 p = v.owner->anchoredPosition();
-        return {p.x, p.y};
+        return JsonNode::FromVector(v.owner->anchoredPosition());
     }
     static void Copy(RectTransform::AnchoredPositionField& d, const RectTransform::AnchoredPositionField& s,
                      const FieldContext&)

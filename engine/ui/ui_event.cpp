@@ -33,53 +33,53 @@ void LogListenerException(const char* what)
     Log::Error(std::string("Exception in a UI event listener") + (what ? std::string(": ") + what : std::string()));
 }
 
-bool ReadPersistentCall(const nlohmann::json& j, PersistentCall& call, const FieldContext& ctx)
+bool ReadPersistentCall(const JsonNode& j, PersistentCall& call, const FieldContext& ctx)
 {
     auto problem = [&](const std::string& m) {
         if (ctx.problem)
             ctx.problem(m);
         return false;
     };
-    if (!j.is_object())
+    if (!j.IsObject())
         return problem("an event call must be an object");
-    auto method = j.find("method");
-    if (method == j.end() || !method->is_string() || method->get<std::string>().empty())
+    JsonNode method = j["method"];
+    if (!method.IsString() || method.AsString().empty())
         return problem("an event call without a method name (left out)");
-    call.method = method->get<std::string>();
+    call.method = method.AsString();
 
-    auto target = j.find("target");
-    if (target == j.end() || target->is_null() || !FieldTraits<Ref<Object>>::Read(*target, call.target, ctx))
+    JsonNode target = j["target"];
+    if (!target || !FieldTraits<Ref<Object>>::Read(target, call.target, ctx))
         return problem("the call of \"" + call.method + "\" has no target reference (left out)");
     if (!call.target)
         return false; // the reference reader has reported the missing id
 
     call.argument = {};
-    if (auto a = j.find("argument"); a != j.end()) {
-        if (a->is_string())
-            call.argument = a->get<std::string>();
-        else if (a->is_boolean())
-            call.argument = a->get<bool>() ? 1 : 0;
-        else if (a->is_number_integer())
-            call.argument = ClampedNumber<int>(*a);
-        else if (a->is_number())
-            call.argument = a->get<float>();
-        else if (!a->is_null())
+    if (JsonNode a = j["argument"]; a.Exists()) {
+        if (a.IsString())
+            call.argument = a.AsString();
+        else if (a.IsBool())
+            call.argument = a.AsBool() ? 1 : 0;
+        else if (a.IsInteger())
+            call.argument = ClampedNumber<int>(a);
+        else if (a.IsNumber())
+            call.argument = a.AsFloat();
+        else if (!a.IsNull())
             problem("the argument of \"" + call.method + "\" is neither text nor a number (none passed)");
     }
     return true;
 }
 
-nlohmann::json WritePersistentCall(const PersistentCall& call)
+JsonNode WritePersistentCall(const PersistentCall& call)
 {
-    nlohmann::json j = nlohmann::json::object();
-    j["target"] = FieldTraits<Ref<Object>>::Write(call.target);
-    j["method"] = call.method;
+    JsonNode j = JsonNode::Object();
+    j.Set("target", FieldTraits<Ref<Object>>::Write(call.target));
+    j.Set("method", call.method);
     if (const auto* s = std::get_if<std::string>(&call.argument))
-        j["argument"] = *s;
+        j.Set("argument", *s);
     else if (const auto* i = std::get_if<int>(&call.argument))
-        j["argument"] = *i;
+        j.Set("argument", *i);
     else if (const auto* f = std::get_if<float>(&call.argument))
-        j["argument"] = *f;
+        j.Set("argument", *f);
     return j;
 }
 

@@ -7,8 +7,6 @@
 #include <utility>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "engine/core/component.h"
 #include "engine/core/fields.h"
 
@@ -160,35 +158,35 @@ void UIEvent<Args...>::Compact()
 }
 
 // Reads one persistent call; false (with a problem reported) when the entry is unusable.
-bool ReadPersistentCall(const nlohmann::json& j, PersistentCall& call, const FieldContext& ctx);
-nlohmann::json WritePersistentCall(const PersistentCall& call);
+bool ReadPersistentCall(const JsonNode& j, PersistentCall& call, const FieldContext& ctx);
+JsonNode WritePersistentCall(const PersistentCall& call);
 
 // In files an event is the array of its persistent calls; an entry that cannot be used is reported
 // and left out, the others load.
 template <class... Args>
 struct FieldTraits<UIEvent<Args...>> {
-    static bool Read(const nlohmann::json& j, UIEvent<Args...>& v, const FieldContext& ctx)
+    static bool Read(const JsonNode& j, UIEvent<Args...>& v, const FieldContext& ctx)
     {
-        if (j.is_null()) {
+        if (j.IsNull()) {
             v.persistentCalls.clear();
             return true;
         }
-        if (!j.is_array())
+        if (!j.IsArray())
             return false;
         std::vector<PersistentCall> calls;
-        for (const auto& e : j) {
+        for (int i = 0; i < j.Count(); ++i) {
             PersistentCall call;
-            if (ReadPersistentCall(e, call, ctx))
+            if (ReadPersistentCall(j[i], call, ctx))
                 calls.push_back(std::move(call));
         }
         v.persistentCalls = std::move(calls);
         return true;
     }
-    static nlohmann::json Write(const UIEvent<Args...>& v)
+    static JsonNode Write(const UIEvent<Args...>& v)
     {
-        nlohmann::json a = nlohmann::json::array();
+        JsonNode a = JsonNode::Array();
         for (const auto& c : v.persistentCalls)
-            a.push_back(WritePersistentCall(c));
+            a.Add(WritePersistentCall(c));
         return a;
     }
     static void Copy(UIEvent<Args...>& d, const UIEvent<Args...>& s, const FieldContext& ctx)

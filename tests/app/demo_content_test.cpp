@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "app/demo_draggable.h"
 #include "app/registry.h"
 #include "engine/content/resources.h"

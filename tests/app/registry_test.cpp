@@ -121,7 +121,7 @@ TEST_F(RegistryTest, AHostSubclassKeepsTheHostFields)
     ASSERT_NE(dumped, nullptr);
     // The object's own id: IEntity answers GetInstanceID with its collider's.
     const engine::Object& groundObject = *ground;
-    EXPECT_EQ(dumped->write(*host), (nlohmann::json{{"ref", groundObject.GetInstanceID()}}));
+    EXPECT_EQ(dumped->write(*host).ToString(), "{\"ref\":" + std::to_string(groundObject.GetInstanceID()) + "}");
 }
 
 } // namespace

@@ -513,6 +513,17 @@ TEST_F(ArrangementTest, WhatIsSavedOfTheObjectsUnderTheHost)
     for (const JsonNode& item : host->ExportJSON()["items"].Children())
         names.push_back(item["name"].AsString());
     EXPECT_EQ(names, (std::vector<std::string>{"Jar", "Pot", "Ball"}));
+
+    // The walk remembers what it found between saves; what changed since is seen all the same.
+    Loose<Toy>("Resting")->SetEnabled(true);
+    Toy* first = Loose<Toy>("Ball");
+    first->object()->AddComponent<Toy>()->SetGUID("ball2");
+    world.Destroy(first); // the object stays, with its second toy
+    world.Step();
+    std::vector<std::string> saved;
+    for (const JsonNode& item : host->ExportJSON()["items"].Children())
+        saved.push_back(item["name"].AsString() + ":" + item["guid"].AsString());
+    EXPECT_EQ(saved, (std::vector<std::string>{"Jar:jar", "Pot:pot", "Resting:cup", "Ball:ball2"}));
 }
 
 TEST_F(ArrangementTest, LeavingAPlaySceneWritesTheFileBeforeThePaletteRecordsItsCharacters)

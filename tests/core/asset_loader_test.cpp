@@ -9,9 +9,9 @@
 #include "core/framework/register_storage.h"
 #include "core/framework/storage_manager.h"
 #include "engine/content/asset_bundle.h"
+#include "engine/core/json.h"
 #include "engine/core/log.h"
 #include "engine/core/registry.h"
-#include "engine/io/json.h"
 #include "storage_fixture.h"
 
 using engine::JsonNode;

@@ -255,7 +255,7 @@ TEST_F(HostTest, AMainGroundHoldingTheHostFromTheSceneIsReadyForTheSorting)
     BuildHost();
     FieldContext ctx;
     ctx.resolveId = [this](int) -> Object* { return host; };
-    ComponentRegistry::Of(*ground)->FindField("iSystem")->read(*ground, nlohmann::json{{"ref", 1}}, ctx);
+    ComponentRegistry::Of(*ground)->FindField("iSystem")->read(*ground, JsonNode::Object().Set("ref", 1), ctx);
     auto* bush = Child(hostObject, "Bush", {4, -7.5f, 3});
     bush->SetTag("SortOnInitialize");
     bush->AddComponent<BoxCollider2D>();

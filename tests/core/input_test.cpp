@@ -16,7 +16,7 @@ protected:
         // Set in the scene, as content does: {"scrollingListner": {"ref": ...}}.
         FieldContext ctx;
         ctx.resolveId = [s](int) -> Object* { return s; };
-        ComponentRegistry::Of(*host)->FindField("scrollingListner")->read(*host, nlohmann::json{{"ref", 1}}, ctx);
+        ComponentRegistry::Of(*host)->FindField("scrollingListner")->read(*host, JsonNode::Object().Set("ref", 1), ctx);
     }
     IOScrollingObject* hostScroller = nullptr;
 };

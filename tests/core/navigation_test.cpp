@@ -39,6 +39,7 @@
 #include "engine/services/device.h"
 #include "engine/services/main_thread.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/selectable.h"
 #include "engine/ui/slider.h"
 
 using Core::GameManager_2;
@@ -670,6 +671,45 @@ TEST(MV_JSONHelperTest, WritesMoveTheKeyToTheEnd)
     EXPECT_EQ(MV_JSONHelper::GetWorldName(engine::JsonNode()), std::nullopt);
     EXPECT_EQ(IslandName(IslandNames::Quastel), "Quastel");
     EXPECT_EQ(IslandFromName("CharacterCreator"), IslandNames::CharacterCreator);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(NavigationTest, TheBackAndSoundButtonsClickThroughToTheNavigator)
+{
+    engine::Ref<engine::Button> back, on, off;
+    extras["HomeScreen"] = [&](std::vector<std::unique_ptr<engine::SceneObject>>& roots) {
+        auto nav = std::make_unique<engine::SceneObject>("GameManager");
+        auto button = [&](const char* name) {
+            return nav->AdoptChild(std::make_unique<engine::SceneObject>(name))->AddComponent<engine::Button>();
+        };
+        back = button("Back");
+        on = button("On");
+        off = button("Off");
+        auto* gm = nav->AddComponent<GameManager_2>();
+        gm->backButton = back->object();
+        gm->GlobalVolumeButtonON = on->object();
+        gm->GlobalVolumeButtonOFF = off->object();
+        roots.push_back(std::move(nav));
+    };
+    Open("HomeScreen");
+    GameManager_2* nav = GameManager_2::Registered();
+    ASSERT_NE(nav, nullptr);
+    GameManager_2::LoadScene("Islands", {});
+    RunLoad();
+    ASSERT_EQ(nav->HistoryCount(), 2);
+    back->onClick.Invoke();
+    RunLoad();
+    EXPECT_EQ(nav->HistoryCount(), 1) << "the click is the back key";
+    EXPECT_EQ(world.GetActiveScene()->name(), "HomeScreen");
+
+    on->onClick.Invoke();
+    EXPECT_EQ(GameManager_2::GlobalVolume(), 0);
+    EXPECT_FLOAT_EQ(engine::AudioListener::volume(), 0.f);
+    off->onClick.Invoke();
+    EXPECT_EQ(GameManager_2::GlobalVolume(), 1);
 }
 
 } // namespace

@@ -34,7 +34,7 @@ protected:
         auto* s = Add<T>("Scroller", {0, 0, 100});
         FieldContext ctx;
         ctx.resolveId = [s](int) -> Object* { return s; };
-        ComponentRegistry::Of(*host)->FindField("scrollingListner")->read(*host, nlohmann::json{{"ref", 1}}, ctx);
+        ComponentRegistry::Of(*host)->FindField("scrollingListner")->read(*host, JsonNode::Object().Set("ref", 1), ctx);
         return s;
     }
     float CameraX() const { return host->Camera()->transform().localPosition().x; }

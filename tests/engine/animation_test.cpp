@@ -311,7 +311,7 @@ TEST(AnimatorControllerTest, BadReferencesAreDroppedWithOneLineEach)
         int transitions;
         const char* start; // layer 0's state on start
     };
-    const std::vector<Case> cases = {
+    std::vector<Case> cases = {
         {"missing default", R"({"layers":[{"name":"B","defaultState":"Gone","states":[{"name":"A"},{"name":"C"}]}]})",
          1, 1, 0, "A"},
         {"missing target",
@@ -324,6 +324,9 @@ TEST(AnimatorControllerTest, BadReferencesAreDroppedWithOneLineEach)
         {"not an object", "[1, 2]", 1, 0, 0, ""},
         {"fine", DOOR, 0, 2, 3, "Idle"},
     };
+    const std::string deep = R"({"layers": [{"states": [{"name": "A", "events": )" + std::string(100000, '[') +
+                             std::string(100000, ']') + "}]}]}";
+    cases.push_back({"nested past the reader", deep.c_str(), 1, 0, 0, ""});
     RegisterAnimationComponents();
     World world;
     world.CreateScene("Test");

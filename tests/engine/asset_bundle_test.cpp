@@ -183,6 +183,45 @@ TEST_F(AssetBundleTest, FoldersThatAreNoBundleAndDamagedTables)
     EXPECT_EQ(log.lines().size(), 7u);
 }
 
+// A guid's value or a scene entry nested far past what any reader takes refuses the table with its
+// place in the file; one that is merely deep or long is quoted by its start only.
+TEST_F(AssetBundleTest, DeepOrHugeBadValuesNeitherCrashTheTableNorFloodItsLine)
+{
+    std::string wide = "[";
+    for (int i = 0; i < 100000; ++i)
+        wide += i ? ",7" : "7";
+    wide += "]";
+    const std::string refused = std::string(100000, '[') + std::string(100000, ']');
+    const std::string deep = std::string(300, '[') + std::string(300, ']');
+    for (const char* shape : {R"({"guids": {"g": %}})", R"({"scenes": [%]})"}) {
+        SCOPED_TRACE(shape);
+        auto table = [&](const std::string& value) {
+            std::string text = shape;
+            return text.replace(text.find('%'), 1, value);
+        };
+        {
+            content.Write("StreamingAssets/refused/refused.json", table(refused));
+            LogCapture log;
+            EXPECT_FALSE(AssetBundle::LoadFromFile("refused"));
+            ASSERT_EQ(log.lines().size(), 1u);
+            EXPECT_NE(log.lines()[0].find("nesting deeper than 512 levels"), std::string::npos) << log.lines()[0];
+            EXPECT_NE(log.lines()[0].find("refused.json"), std::string::npos) << log.lines()[0];
+            EXPECT_LT(log.lines()[0].size(), 300u);
+        }
+        for (const std::string& value : {deep, wide}) {
+            std::string folder = value == deep ? "deep" : "wide";
+            content.Write("StreamingAssets/" + folder + "/" + folder + ".json", table(value));
+            LogCapture log;
+            EXPECT_TRUE(AssetBundle::LoadFromFile(folder));
+            ASSERT_EQ(log.lines().size(), 1u);
+            EXPECT_NE(log.lines()[0].find(value.substr(0, 20)), std::string::npos) << log.lines()[0].substr(0, 300);
+            EXPECT_NE(log.lines()[0].find("..."), std::string::npos) << log.lines()[0].substr(0, 300);
+            EXPECT_LT(log.lines()[0].size(), 200u) << log.lines()[0].substr(0, 300);
+        }
+        AssetBundle::UnloadAllAssetBundles(true);
+    }
+}
+
 TEST_F(AssetBundleTest, ScenesOfAnOpenBundleLoadByName)
 {
     content.Write("StreamingAssets/scenes/scenes.json", R"({"scenes": ["Scenes/Kitchen.json"]})");

@@ -12,6 +12,7 @@
 #include "engine/core/registry.h"
 #include "engine/core/world.h"
 #include "engine/register/register_engine.h"
+#include "engine/render/mesh.h"
 #include "support/temp_content.h"
 
 using namespace engine;
@@ -259,21 +260,30 @@ TEST_F(ContentTest, FilesThatCannotBeReadAreErrorsWithFileAndLine)
 
 TEST_F(ContentTest, DeepNestingIsCutOffNotAStackOverflow)
 {
-    std::string text = R"({"objects": [)";
-    const int depth = 5000;
-    for (int i = 0; i < depth; ++i)
-        text += R"({"name": "n", "children": [)";
-    for (int i = 0; i < depth; ++i)
-        text += "]}";
-    text += "]}";
+    auto nested = [](int depth) {
+        std::string text = R"({"objects": [)";
+        for (int i = 0; i < depth; ++i)
+            text += R"({"name": "n", "children": [)";
+        for (int i = 0; i < depth; ++i)
+            text += "]}";
+        return text + "]}";
+    };
+    // Objects below the deepest level a scene may have are left out; the rest loads.
     LogCapture log;
-    SceneFileContent r = SceneFile::Parse(text, "deep.json");
+    SceneFileContent r = SceneFile::Parse(nested(200), "deep.json");
     ASSERT_TRUE(r.ok());
     EXPECT_EQ(log.Count("nested deeper than"), 1);
     int levels = 0;
     for (const SceneObject* o = r.roots[0].get(); o; o = o->children().empty() ? nullptr : o->children()[0].get())
         ++levels;
     EXPECT_EQ(levels, SceneFile::MAX_DEPTH);
+
+    // Text nested past what any reader takes is refused whole, with its place.
+    SceneFileContent refused = SceneFile::Parse(nested(50000), "deeper.json");
+    ASSERT_TRUE(refused.error);
+    EXPECT_EQ(refused.error->line, 1);
+    EXPECT_NE(refused.error->message.find("nesting deeper than 512 levels"), std::string::npos) << refused.error->message;
+    EXPECT_TRUE(refused.roots.empty());
 }
 
 // ---------------------------------------------------------------- templates and resources
@@ -404,7 +414,7 @@ TEST_F(ContentTest, RegisteredLoadersBringOtherKindsToFilesAndFields)
     EXPECT_EQ(Resources::Load<Blob>("Things/One"), h->blob);
     EXPECT_EQ(loads, 1);
     // A dump writes the asset back as it was named.
-    EXPECT_EQ(ComponentRegistry::Of(*h)->FindField("blob")->write(*h), (nlohmann::json{{"asset", "Things/One"}}));
+    EXPECT_EQ(ComponentRegistry::Of(*h)->FindField("blob")->write(*h).ToString(), R"({"asset":"Things/One"})");
 }
 
 TEST_F(ContentTest, TemplateNamingItselfDoesNotRecurse)
@@ -513,6 +523,63 @@ TEST_F(ContentTest, BadBuildListsAreErrors)
         EXPECT_NE(error->Text().find(std::string("build.json") + c.expected), std::string::npos) << error->Text();
         EXPECT_EQ(world.buildList(), (std::vector<std::string>{"Kept"}));
     }
+}
+
+// A value nested far past what any reader takes is refused with its place in the file, never
+// walked; a bad value that is merely deep or long is quoted by its start only.
+TEST_F(ContentTest, DeepOrHugeBadValuesNeitherCrashAReaderNorFloodItsLine)
+{
+    std::string wide = "[";
+    for (int i = 0; i < 100000; ++i)
+        wide += i ? ",\"x\"" : "\"x\"";
+    wide += "]";
+    const std::string refused = std::string(100000, '[') + std::string(100000, ']');
+    const std::string quoted[] = {std::string(300, '[') + std::string(300, ']'), wide};
+    // Each reader gives the one line it reports.
+    auto oneLine = [](const LogCapture& log) {
+        return log.lines().size() == 1 ? log.lines()[0] : std::to_string(log.lines().size()) + " lines";
+    };
+    struct Case {
+        const char* reader;
+        std::function<std::string(const std::string& value)> read;
+    };
+    const Case cases[] = {
+        {"scene layer",
+         [&](const std::string& v) {
+             LogCapture log;
+             SceneFileContent r = SceneFile::Parse(R"({"objects": [{"name": "a", "layer": )" + v + "}]}", "deep.json");
+             return r.error ? r.error->Text() : oneLine(log);
+         }},
+        {"build list entry",
+         [&](const std::string& v) {
+             content.Write("build.json", R"({"scenes": ["A", )" + v + "]}");
+             auto error = LoadBuildList(world, content.path());
+             return error ? error->Text() : std::string("no error");
+         }},
+        {"mesh vertex",
+         [&](const std::string& v) {
+             LogCapture log;
+             auto mesh = Mesh::FromJson(R"({"vertices": [[0, 0], )" + v + "]}", "deep.mesh");
+             return mesh ? std::string("read") : oneLine(log);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reader);
+        std::string line = c.read(refused);
+        EXPECT_NE(line.find("nesting deeper than 512 levels"), std::string::npos) << line.substr(0, 300);
+        EXPECT_LT(line.size(), 200u) << line.substr(0, 300);
+        for (const std::string& value : quoted) {
+            line = c.read(value);
+            EXPECT_NE(line.find(value.substr(0, 20)), std::string::npos) << line.substr(0, 300);
+            EXPECT_NE(line.find("..."), std::string::npos) << line.substr(0, 300);
+            EXPECT_LT(line.size(), 200u) << line.substr(0, 300);
+        }
+    }
+    // A name is a value too.
+    LogCapture log;
+    ASSERT_TRUE(SceneFile::Parse(R"({"objects": [{"name": "a", "layer": ")" + std::string(1'000'000, 'L') + "\"}]}", "long.json").ok());
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_LT(log.lines()[0].size(), 200u) << log.lines()[0].substr(0, 300);
 }
 
 } // namespace

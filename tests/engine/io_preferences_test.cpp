@@ -72,12 +72,13 @@ TEST_F(IoPreferences, RoundTripThroughTheFileKeepsKinds)
 
 TEST_F(IoPreferences, CorruptFileReadsAsEmptyAndIsKeptUntilSave)
 {
-    for (const char* corrupt : {R"({"level": 3,)", "[1, 2]", "\x01\x02"}) {
+    const std::string deep = R"({"level": 3, "x": )" + std::string(100000, '[') + std::string(100000, ']') + "}";
+    for (const std::string& corrupt : {std::string(R"({"level": 3,)"), std::string("[1, 2]"), std::string("\x01\x02"), deep}) {
         ASSERT_TRUE(Files::WriteText(folder / "data/preferences.json", corrupt));
         engine::LogCapture log;
         Preferences::Reload();
         EXPECT_FALSE(Preferences::HasKey("level"));
-        EXPECT_EQ(log.lines().size(), 1u) << corrupt;
+        EXPECT_EQ(log.lines().size(), 1u) << corrupt.substr(0, 40);
         EXPECT_EQ(FileText(), corrupt); // reading never rewrites
     }
     Preferences::SetInt("level", 4);

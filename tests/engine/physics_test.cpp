@@ -486,15 +486,15 @@ TEST_F(PhysicsTest, RegisteredKindsLoadTheirFieldsAndCopyShapesByKind)
     // As a loader does: fields are written straight into a new component, hooks run afterwards.
     std::unique_ptr<Component> made = type->create();
     FieldContext ctx;
-    type->FindField("points")->read(*made, nlohmann::json::parse("[[0,0],[4,0],[0,4]]"), ctx);
-    type->FindField("offset")->read(*made, nlohmann::json::parse("[10, 0]"), ctx);
-    type->FindField("isTrigger")->read(*made, nlohmann::json(true), ctx);
+    type->FindField("points")->read(*made, JsonNode::Parse("[[0,0],[4,0],[0,4]]").node, ctx);
+    type->FindField("offset")->read(*made, JsonNode::Parse("[10, 0]").node, ctx);
+    type->FindField("isTrigger")->read(*made, JsonNode(true), ctx);
     SceneObject* o = world.CreateObject("loaded");
     auto* poly = static_cast<PolygonCollider2D*>(o->AddComponent(std::move(made)));
     EXPECT_TRUE(poly->isTrigger());
     EXPECT_TRUE(poly->OverlapPoint({11, 1}));
     EXPECT_FALSE(poly->OverlapPoint({13, 3})); // beyond the hypotenuse
-    EXPECT_EQ(type->FindField("points")->write(*poly), nlohmann::json::parse("[[0,0],[4,0],[0,4]]"));
+    EXPECT_EQ(type->FindField("points")->write(*poly).ToString(), "[[0,0],[4,0],[0,4]]");
 
     // Copying: the shape only from the same kind, the offset always, the flags never.
     SceneObject* other = world.CreateObject("copies");

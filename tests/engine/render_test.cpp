@@ -120,8 +120,8 @@ TEST(RenderRegistry, FieldsReadByTheirFileNames)
         for (const auto& [name, value] : c.fields.items()) {
             const FieldInfo* f = t->FindField(name);
             ASSERT_NE(f, nullptr) << name;
-            EXPECT_TRUE(f->read(*comp, value, ctx)) << name;
-            EXPECT_EQ(f->write(*comp), value) << name;
+            EXPECT_TRUE(f->read(*comp, JsonNode::Parse(value.dump()).node, ctx)) << name;
+            EXPECT_EQ(nlohmann::json::parse(f->write(*comp).ToString()), value) << name;
         }
     }
     auto fresh = ComponentRegistry::Find("Camera")->create();

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/content/resources.h"
 #include "engine/core/log.h"
 #include "engine/core/registry.h"
@@ -108,7 +110,8 @@ TEST(RunnerOptionsTest, EveryOptionAndTheDefaults)
 
     auto o = Parse({"--headless", "--content", "c", "--data=d", "--scene", "Main", "--config", R"({"module": 2})",
                     "--frames", "12", "--dt", "0.1", "--seed", "42", "--script", "s.json", "--dump", "out.json",
-                    "--log", "run.log", "--screen", "800x600", "--screenshot", "shot.png", "--language", "French"});
+                    "--log", "run.log", "--screen", "800x600", "--screenshot", "shot.png", "--language", "French",
+                    "--promo-host", "http://127.0.0.1:8000", "--offline"});
     ASSERT_TRUE(o);
     EXPECT_TRUE(o->headless);
     EXPECT_EQ(o->contentDir, "c");
@@ -126,6 +129,9 @@ TEST(RunnerOptionsTest, EveryOptionAndTheDefaults)
     EXPECT_EQ(o->screenshotFile, "shot.png");
     EXPECT_EQ(o->language, "French");
     EXPECT_EQ(d->language, "");
+    EXPECT_EQ(o->promoHost, "http://127.0.0.1:8000");
+    EXPECT_TRUE(o->offline);
+    EXPECT_FALSE(d->offline);
 }
 
 TEST(RunnerOptionsTest, BadArgumentsGiveOneLineNamingTheOption)
@@ -144,6 +150,7 @@ TEST(RunnerOptionsTest, BadArgumentsGiveOneLineNamingTheOption)
         {{"--screen", "0x600"}, R"(plimbo: --screen: "0x600" is not a size WIDTHxHEIGHT in pixels)"},
         {{"--config", "{"}, R"(plimbo: --config: "{" is not JSON)"},
         {{"--language", "fr_FR"}, R"(plimbo: --language: "fr_FR" is not a language name (such as English or French))"},
+        {{"--promo-host", "127.0.0.1:8000"}, R"(plimbo: --promo-host: "127.0.0.1:8000" is not an http(s) address)"},
         {{"--scene"}, "plimbo: --scene: needs a value"},
         {{"--dump="}, "plimbo: --dump: needs a value"},
         {{"--headless=yes"}, "plimbo: --headless: takes no value"},
@@ -155,6 +162,10 @@ TEST(RunnerOptionsTest, BadArgumentsGiveOneLineNamingTheOption)
         EXPECT_FALSE(Parse(c.args, &error)) << c.line;
         EXPECT_EQ(error.Line(), c.line);
     }
+    // Nested past what the JSON reader takes: refused, and quoted by its start only.
+    RunnerError error;
+    EXPECT_FALSE(Parse({"--config", std::string(100000, '[') + std::string(100000, ']')}, &error));
+    EXPECT_EQ(error.Line(), "plimbo: --config: \"" + std::string(39, '[') + "... is not JSON");
 }
 
 TEST(ScriptTest, ParsesEventsInFrameOrder)
@@ -166,9 +177,10 @@ TEST(ScriptTest, ParsesEventsInFrameOrder)
       {"frame": 5, "type": "back"},
       {"frame": 2, "type": "drag", "x": 100, "y": 200, "screen": true},
       {"frame": 7, "type": "pause"}, {"frame": 8, "type": "resume"},
-      {"frame": 9, "type": "alert", "button": 1}])", "s.json", &error);
+      {"frame": 9, "type": "alert", "button": 1},
+      {"frame": 10, "type": "link", "url": "https://files.zorvik.invalid/back"}])", "s.json", &error);
     ASSERT_TRUE(s) << error.Text();
-    ASSERT_EQ(s->size(), 7u);
+    ASSERT_EQ(s->size(), 8u);
     // Stable: within a frame, file order.
     EXPECT_EQ((*s)[0].type, ScriptEventType::Down);
     EXPECT_EQ((*s)[0].pointer, 1);
@@ -182,6 +194,8 @@ TEST(ScriptTest, ParsesEventsInFrameOrder)
     EXPECT_EQ((*s)[5].type, ScriptEventType::Resume);
     EXPECT_EQ((*s)[6].type, ScriptEventType::Alert);
     EXPECT_EQ((*s)[6].button, 1);
+    EXPECT_EQ((*s)[7].type, ScriptEventType::Link);
+    EXPECT_EQ((*s)[7].url, "https://files.zorvik.invalid/back");
 }
 
 TEST(ScriptTest, MistakesAreErrorsNamingTheEvent)
@@ -206,6 +220,9 @@ TEST(ScriptTest, MistakesAreErrorsNamingTheEvent)
         {R"([{"frame": 1, "type": "alert", "button": -1}])", R"(s.json: event 1: "button" must be a button index, 0 or more)"},
         {R"([{"frame": 1, "type": "alert", "button": "Yes"}])", R"(s.json: event 1: "button" must be a button index, 0 or more)"},
         {R"([{"frame": 1, "type": "back", "button": 0}])", R"(s.json: event 1: only an alert event has a "button")"},
+        {R"([{"frame": 1, "type": "link"}])", R"(s.json: event 1: a link event needs "url")"},
+        {R"([{"frame": 1, "type": "link", "url": 3}])", R"(s.json: event 1: "url" must be a text)"},
+        {R"([{"frame": 1, "type": "back", "url": "x"}])", R"(s.json: event 1: only a link event has a "url")"},
     };
     for (const Case& c : cases) {
         ContentError error;

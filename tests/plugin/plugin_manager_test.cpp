@@ -23,7 +23,7 @@ TEST_F(PluginTest, StartUpMakesEveryPartOnceAndASecondRootDestroysItsOwnObject)
     EXPECT_TRUE(root->Resources);
     EXPECT_TRUE(root->ui && root->localization && root->adManager && root->webView && root->playerInfo);
     EXPECT_TRUE(root->localization->isReady) << "the game's own table reads";
-    EXPECT_EQ(root->moreAppsThumb, nullptr);
+    EXPECT_NE(root->moreAppsThumb, nullptr);
     EXPECT_TRUE(ads->IsInitialised());
     EXPECT_EQ(ads->AppKey(), ZorvikPlugin::ZorvikPluginConfig::Get().ADS_APP_KEY);
     EXPECT_FALSE(ads->AppKey().empty()) << "the key comes from the built-in settings";

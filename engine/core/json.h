@@ -19,6 +19,10 @@ enum class JsonKind { Absent, Null, Bool, Number, String, Array, Object };
 
 struct JsonParseResult;
 
+// Which value of a key that an object repeats is read: the last one, at the first one's place (as
+// Set would do), or the first one, for tables where the first entry must win.
+enum class JsonRepeats { KeepLast, KeepFirst };
+
 // A shared handle over a JSON value. Copying a JsonNode copies the handle: every copy sees and
 // changes the same value, so a node put into a parent and changed later is changed in the parent.
 // Bools and numbers are held in the handle itself: no call changes one in place (only a parent's
@@ -32,6 +36,11 @@ struct JsonParseResult;
 //
 // A node must not hold itself, directly or further down: the direct case is refused with a log
 // line; a deeper loop is cut at 512 levels by ToString and Clone, and is never freed.
+//
+// Text is read at most 512 levels deep (deeper text is refused: freeing and writing a tree recurse
+// once per level) and written as nlohmann's dump would write it: no spaces, invalid UTF-8 replaced
+// by U+FFFD, numbers in its layout but integral ones without a fraction ("2") and every one in the
+// shortest digits that read back exactly (nlohmann's are now and then a digit longer).
 //
 // Not thread-safe; nodes belong to the frame loop.
 class JsonNode {
@@ -47,12 +56,12 @@ public:
     JsonNode(bool value) : scalar(value ? 1.0 : 0.0), scalarKind(JsonKind::Bool) {}
     template <std::integral T>
         requires(!std::same_as<T, bool> && !std::same_as<T, char>)
-    JsonNode(T value) : JsonNode(static_cast<double>(value))
+    JsonNode(T value) : scalar(static_cast<double>(value)), scalarKind(JsonKind::Number), form(Form::Integer)
     {
     }
-    // Stored as the shortest decimal that reads back as the same float, so 0.1f is written
-    // as 0.1 and not as 0.10000000149011612.
-    JsonNode(float value);
+    // Read and written as the shortest decimal that reads back as the same float, so 0.1f is
+    // written as 0.1 and AsDouble answers 0.1, not 0.10000000149011612.
+    JsonNode(float value) : scalar(value), scalarKind(JsonKind::Number), form(Form::Float) {}
     JsonNode(double value) : scalar(value), scalarKind(JsonKind::Number) {}
     JsonNode(const char* value); // nullptr makes a null node
     JsonNode(const std::string& value);
@@ -76,6 +85,11 @@ public:
     bool IsString() const { return Kind() == JsonKind::String; }
     bool IsArray() const { return Kind() == JsonKind::Array; }
     bool IsObject() const { return Kind() == JsonKind::Object; }
+    // "null", "boolean", "number", "string", "array" or "object" (nlohmann's names); "absent".
+    const char* KindName() const;
+    // A number made from an integral type or written in text without a fraction or an exponent:
+    // 2 is one, 2.0 and 2e0 are not (a file may mean a float by them). The caller checks the range.
+    bool IsInteger() const;
     explicit operator bool() const { return Exists() && !IsNull(); }
     // Both handles name the same value (not a comparison of contents). Bools and numbers live in
     // the handle, so for them this answers whether both hold the same kind and the same bits.
@@ -112,6 +126,9 @@ public:
 
     int Count() const; // elements or keys; 0 for anything else
     bool HasKey(std::string_view key) const;
+    // The key at a position of an object ("" for anything else): with operator[](int), a walk of
+    // an object's keys and values that copies no key. The view lasts until the object is changed.
+    std::string_view KeyAt(int index) const;
     std::vector<std::string> Keys() const;
     // Snapshots: the node may be changed while they are walked.
     std::vector<JsonNode> Children() const;
@@ -130,10 +147,13 @@ public:
 
     JsonNode Clone() const;
 
-    static JsonParseResult Parse(std::string_view text);
+    static JsonParseResult Parse(std::string_view text, JsonRepeats repeats = JsonRepeats::KeepLast);
     // An absent node writes as null, so the text is always valid JSON.
     std::string ToString() const;
     std::string ToString(int indent) const;
+    // The text cut to about 40 characters ("..." where cut), for log lines: a bad value in a file
+    // may be megabytes long, and only the start of it is written.
+    std::string Brief() const;
 
     struct Data;
 
@@ -146,12 +166,44 @@ private:
     std::shared_ptr<Data> data; // everything but bools and numbers
     double scalar = 0; // bools as 1 or 0
     JsonKind scalarKind = JsonKind::Absent; // Bool or Number when held here; never read when data is set
+    // How a number was made. A Float's `scalar` holds the float exactly: its shortest decimal is
+    // found only when it is read as a double or written (a save writes many floats, reads none).
+    enum class Form : unsigned char { Double, Float, Integer };
+    Form form = Form::Double;
 };
 
 struct JsonParseResult {
     bool ok = false;
     JsonNode node;
-    std::string error; // "parse error at line L, column C: ..."
+    std::string error; // "parse error at line L, column C: <message>"
+    // Where the text went wrong (1-based) and what, with an excerpt of at most about 80 bytes.
+    int line = 0;
+    int column = 0;
+    std::string message;
+    // Every key an object repeated, as its path from the top: "/guids/abc" (array elements by
+    // their index).
+    std::vector<std::string> repeatedKeys;
+};
+
+// While one lives, every node this thread makes takes its block from one pool instead of an
+// allocation of its own, and the pool's memory goes back in one piece once the last of those
+// nodes is released (up to 4 MB of it kept for the thread's next pool, whose pages are then
+// already there). Made for a save: tens of thousands of small blocks built, written and dropped
+// at once. Pools nest; the innermost is used.
+// NOTE: a node kept from a pooled tree keeps the whole pool's memory alive, and memory a pooled
+// container gives up on growing is not reused until then: pool only trees that are dropped soon.
+class JsonPool {
+public:
+    JsonPool();
+    ~JsonPool();
+    JsonPool(const JsonPool&) = delete;
+    JsonPool& operator=(const JsonPool&) = delete;
+
+    struct Arena;
+
+private:
+    Arena* arena;
+    Arena* outer;
 };
 
 } // namespace engine

@@ -1,0 +1,4 @@
+#pragma once
+
+// Registers the shell's component types: splash, home screen, island and scene selection.
+void RegisterShellComponents();
