@@ -4,9 +4,12 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <optional>
+#include <string_view>
 
 #include "engine/core/log.h"
 #include "engine/io/files.h"
@@ -82,15 +85,95 @@ bool JpegSize(const std::vector<std::uint8_t>& b, std::uint32_t& w, std::uint32_
     return false;
 }
 
+// An SVG document: its first tag (after an XML declaration, comments and blanks) is <svg.
+std::optional<std::string_view> SvgTag(const std::vector<std::uint8_t>& b)
+{
+    std::string_view text(reinterpret_cast<const char*>(b.data()), b.size());
+    if (text.substr(0, 3) == "\xEF\xBB\xBF")
+        text.remove_prefix(3);
+    for (;;) {
+        size_t lt = text.find('<');
+        if (lt == std::string_view::npos || text.find_first_not_of(" \t\r\n") < lt)
+            return std::nullopt;
+        text.remove_prefix(lt);
+        if (text.substr(0, 4) == "<!--") {
+            size_t end = text.find("-->");
+            if (end == std::string_view::npos)
+                return std::nullopt;
+            text.remove_prefix(end + 3);
+        } else if (text.substr(0, 2) == "<?" || text.substr(0, 2) == "<!") {
+            size_t end = text.find('>');
+            if (end == std::string_view::npos)
+                return std::nullopt;
+            text.remove_prefix(end + 1);
+        } else if (text.substr(0, 4) == "<svg" && text.size() > 4 && std::strchr(" \t\r\n>", text[4])) {
+            size_t end = text.find('>');
+            return end == std::string_view::npos ? std::nullopt : std::optional(text.substr(0, end));
+        } else {
+            return std::nullopt;
+        }
+    }
+}
+
+// The number an attribute of the tag starts with (width="64", width="64px"); none without one.
+std::optional<double> SvgNumber(std::string_view tag, std::string_view attribute, int index = 0)
+{
+    for (size_t at = tag.find(attribute); at != std::string_view::npos; at = tag.find(attribute, at + 1)) {
+        // A whole attribute name: "width", not "stroke-width".
+        if (at == 0 || !std::strchr(" \t\r\n", tag[at - 1]))
+            continue;
+        size_t eq = tag.find_first_not_of(" \t", at + attribute.size());
+        if (eq == std::string_view::npos || tag[eq] != '=')
+            continue;
+        size_t q = tag.find_first_of("\"'", eq);
+        if (q == std::string_view::npos)
+            return std::nullopt;
+        size_t close = tag.find(tag[q], q + 1);
+        std::string value(tag.substr(q + 1, close == std::string_view::npos ? std::string_view::npos : close - q - 1));
+        for (char& c : value)
+            if (c == ',')
+                c = ' ';
+        const char* p = value.c_str();
+        for (int i = 0; i <= index; ++i) {
+            char* next = nullptr;
+            double v = std::strtod(p, &next);
+            if (next == p)
+                return std::nullopt;
+            if (i == index)
+                return v;
+            p = next;
+        }
+    }
+    return std::nullopt;
+}
+
+// The pixel size an SVG is drawn at: its width and height, else its view box's.
+bool SvgSize(std::string_view tag, std::uint32_t& w, std::uint32_t& h)
+{
+    auto width = SvgNumber(tag, "width"), height = SvgNumber(tag, "height");
+    if (!width || !height) {
+        width = SvgNumber(tag, "viewBox", 2);
+        height = SvgNumber(tag, "viewBox", 3);
+    }
+    // Past the largest side on purpose, so the size check below names it.
+    auto side = [](double v) { return !(v >= 1) ? 0u : v > 1e6 ? 1000000u : static_cast<std::uint32_t>(std::lround(v)); };
+    if (!width || !height)
+        return false;
+    w = side(*width);
+    h = side(*height);
+    return true;
+}
+
 std::optional<Decoded> Decode(const std::vector<std::uint8_t>& bytes, std::string& why)
 {
     std::uint32_t w = 0, h = 0;
     bool png = IsPng(bytes);
-    if (!png && !IsJpeg(bytes)) {
-        why = "not a PNG or JPEG image";
+    std::optional<std::string_view> svg = png || IsJpeg(bytes) ? std::nullopt : SvgTag(bytes);
+    if (!png && !IsJpeg(bytes) && !svg) {
+        why = "not a PNG, JPEG or SVG image";
         return std::nullopt;
     }
-    if (!(png ? PngSize(bytes, w, h) : JpegSize(bytes, w, h))) {
+    if (!(svg ? SvgSize(*svg, w, h) : png ? PngSize(bytes, w, h) : JpegSize(bytes, w, h))) {
         why = "no image size in the header";
         return std::nullopt;
     }
@@ -105,7 +188,12 @@ std::optional<Decoded> Decode(const std::vector<std::uint8_t>& bytes, std::strin
     }
     // The decoder needs no video subsystem: it reads from memory into a surface.
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-    SDL_Surface* loaded = rw ? IMG_Load_RW(rw, 1) : nullptr;
+    // An SVG is drawn at the size checked above, whatever its own parser would pick.
+    SDL_Surface* loaded = !rw ? nullptr
+                          : svg ? IMG_LoadSizedSVG_RW(rw, static_cast<int>(w), static_cast<int>(h))
+                                : IMG_Load_RW(rw, 1);
+    if (rw && svg)
+        SDL_RWclose(rw);
     if (!loaded) {
         why = SDL_GetError();
         return std::nullopt;

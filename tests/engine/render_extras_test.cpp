@@ -171,6 +171,41 @@ TEST_F(RenderExtrasTest, ImagesDecodeBottomRowFirstAndEncodeBack)
     EXPECT_NEAR(c.b, 90, 8);
 }
 
+std::vector<std::uint8_t> Bytes(std::string_view text) { return {text.begin(), text.end()}; }
+
+TEST_F(RenderExtrasTest, SvgPicturesAreDrawnAtTheirOwnSize)
+{
+    // Left half red, right half blue; the top row of the file is the top of the picture.
+    const char* svg = R"(<?xml version="1.0"?>
+<!-- two halves -->
+<svg xmlns="http://www.w3.org/2000/svg" width="8px" height="4" stroke-width="3">
+  <rect x="0" y="0" width="4" height="4" fill="#FF0000"/>
+  <rect x="4" y="0" width="4" height="2" fill="#0000FF"/>
+</svg>)";
+    Texture2D t(1, 1);
+    ASSERT_TRUE(t.LoadImage(Bytes(svg)));
+    EXPECT_EQ(t.width(), 8);
+    EXPECT_EQ(t.height(), 4);
+    EXPECT_EQ(t.GetPixel32(1, 1), RED);
+    EXPECT_EQ(t.GetPixel32(6, 3), BLUE) << "the file's top right";
+    EXPECT_EQ(t.GetPixel32(6, 0).a, 0) << "bottom right left clear";
+
+    // Without width and height, the view box gives the size.
+    ASSERT_TRUE(t.LoadImage(Bytes(R"(<svg viewBox="0 0 6, 3" xmlns="http://www.w3.org/2000/svg"><rect width="6" height="3" fill="#00FF00"/></svg>)")));
+    EXPECT_EQ(t.width(), 6);
+    EXPECT_EQ(t.height(), 3);
+    EXPECT_EQ(t.GetPixel32(3, 1), GREEN);
+
+    // A size that cannot be drawn, or none, is refused before anything is drawn.
+    for (const char* bad : {R"(<svg width="100000" height="100000"></svg>)", R"(<svg width="-4" height="4"></svg>)",
+                            R"(<svg xmlns="http://www.w3.org/2000/svg"></svg>)", "<html><svg width=\"4\" height=\"4\"></svg>"}) {
+        LogCapture log;
+        EXPECT_FALSE(t.LoadImage(Bytes(bad))) << bad;
+        EXPECT_EQ(log.lines().size(), 1u) << bad;
+        EXPECT_EQ(t.width(), 6) << bad;
+    }
+}
+
 TEST_F(RenderExtrasTest, BytesThatAreNoImageLeaveTheTextureAsItWas)
 {
     std::vector<std::uint8_t> huge = PNG_2X2; // a header claiming 100000 x 100000 pixels
@@ -223,6 +258,9 @@ TEST_F(RenderExtrasTest, RenderAssetsLoadFromFiles)
     content.Write("Resources/Art/Plain.sprite", R"({"color": "#FF0000", "size": [2, 1]})");
     content.Write("Resources/Art/Escape.sprite", R"({"image": "../../build.json"})");
     content.Write("Resources/Art/Broken.png", "not a png");
+    content.Write("Resources/Art/Board.sprite", R"({"texture": [16, 8], "color": "#00FF00", "pixelsPerUnit": 8})");
+    content.Write("Resources/Art/Huge.sprite", R"({"texture": [100000, 8]})");
+    content.Write("Resources/Art/Pennant.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="4" height="2"><rect width="4" height="2" fill="#FF0000"/></svg>)");
     content.Write("Resources/Belt/Belt.mesh",
                   R"({"vertices": [[0,0,0],[2,0,0],[2,1,0],[0,1]], "uv": [[0,0],[1,0],[1,1],[0,1]], "triangles": [0,2,1, 0,3,2]})");
     content.Write("Resources/Belt/Bad.mesh", R"({"vertices": [[0,0,0],[1,0,0]], "triangles": [0,1,2]})");
@@ -244,6 +282,19 @@ TEST_F(RenderExtrasTest, RenderAssetsLoadFromFiles)
     ASSERT_TRUE(plain);
     EXPECT_EQ(plain->color(), Color::Red());
     EXPECT_FALSE(plain->hasImage());
+
+    // A blank canvas of its own, readable, in its colour.
+    auto board = Resources::Load<Sprite>("Art/Board");
+    ASSERT_TRUE(board);
+    ASSERT_TRUE(board->texture());
+    EXPECT_EQ(board->rect(), Rect(0, 0, 16, 8));
+    EXPECT_EQ(board->size(), Vector2(2, 1));
+    EXPECT_TRUE(board->texture()->isReadable());
+    EXPECT_EQ(board->texture()->GetPixel32(15, 7), GREEN);
+    auto pennant = Resources::Load<Sprite>("Art/Pennant");
+    ASSERT_TRUE(pennant);
+    EXPECT_EQ(pennant->rect(), Rect(0, 0, 4, 2));
+    EXPECT_EQ(pennant->texture()->GetPixel32(0, 0), RED);
 
     auto texture = Resources::Load<Texture2D>("Art/Dots");
     ASSERT_TRUE(texture);
@@ -268,6 +319,8 @@ TEST_F(RenderExtrasTest, RenderAssetsLoadFromFiles)
     EXPECT_FALSE(Resources::Load<Sprite>("Art/Broken"));
     EXPECT_FALSE(Resources::Load<Sprite>("Art/Escape"));
     EXPECT_FALSE(Resources::Load<Mesh>("Belt/Bad"));
+    EXPECT_FALSE(Resources::Load<Sprite>("Art/Huge"));
+    EXPECT_TRUE(log.Contains("Huge.sprite: \"texture\" needs a width and height"));
     EXPECT_TRUE(log.Contains("Broken.png"));
     EXPECT_TRUE(log.Contains("leaves the content folder"));
     EXPECT_TRUE(log.Contains("names no vertex"));
