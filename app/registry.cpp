@@ -6,11 +6,13 @@
 #include "core/scene/register_core.h"
 #include "engine/core/registry.h"
 #include "engine/register/register_engine.h"
+#include "objects/register_board.h"
 
 void RegisterAllComponents()
 {
     engine::RegisterEngineComponents();
     RegisterCoreComponents();
+    RegisterBoardComponents();
 
     // Demo content.
     engine::ComponentRegistry::Register<DemoDraggable>("DemoDraggable");
