@@ -11,5 +11,7 @@ void DemoSceneLink::Enter()
     if (!sceneId.empty())
         config.Set("sceneId", sceneId);
     config.Set("playMode", playMode);
+    if (!nextSceneType.empty())
+        config.Set("nextSceneType", nextSceneType);
     Core::GameManager_2::LoadScene(sceneName, config);
 }

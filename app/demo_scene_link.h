@@ -5,13 +5,15 @@
 #include "engine/core/component.h"
 #include "engine/core/registry.h"
 
-// A demo button's target: enters a scene through the navigator with a scene id and play mode, as the
-// island and scene items of the full game do. Its method "Enter" is what the button's click calls.
+// A demo button's target: enters a scene through the navigator with a scene id, play mode and the
+// kind of scene ("game_play" for a playable one, which the rate-us timer counts), as the island and
+// scene items of the full game do. Its method "Enter" is what the button's click calls.
 class DemoSceneLink : public engine::Component {
 public:
     std::string sceneName;
     std::string sceneId;
     bool playMode = true;
+    std::string nextSceneType;
 
     template <class T>
     static void Describe(engine::Fields<T>& f)
@@ -19,6 +21,7 @@ public:
         f.Field("sceneName", &DemoSceneLink::sceneName);
         f.Field("sceneId", &DemoSceneLink::sceneId);
         f.Field("playMode", &DemoSceneLink::playMode);
+        f.Field("nextSceneType", &DemoSceneLink::nextSceneType);
     }
     DemoSceneLink();
     void Enter();

@@ -6,6 +6,7 @@
 #include "app/registry.h"
 #include "core/framework/game_manager_2.h"
 #include "engine/headless/runner.h"
+#include "engine/services/device.h"
 
 int main(int argc, char** argv)
 {
@@ -21,6 +22,8 @@ int main(int argc, char** argv)
         return 0;
     }
     RegisterAllComponents();
+    // What the game's dialogs call it ("Enjoying Plimbo?"); the process name is lower case.
+    engine::DeviceInfo::SetProductName("Plimbo");
     engine::Runner::SetSceneEntry(&Core::GameManager_2::EnterFirstScene);
     engine::Runner runner(std::move(*options));
     // The camera's conversions and the pointer feed are wired here by the front-end areas, into

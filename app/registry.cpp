@@ -7,12 +7,14 @@
 #include "engine/core/registry.h"
 #include "engine/register/register_engine.h"
 #include "objects/register_board.h"
+#include "plugin/register_plugin.h"
 
 void RegisterAllComponents()
 {
     engine::RegisterEngineComponents();
     RegisterCoreComponents();
     RegisterBoardComponents();
+    RegisterPluginComponents();
 
     // Demo content.
     engine::ComponentRegistry::Register<DemoDraggable>("DemoDraggable");

@@ -1,5 +1,6 @@
 #include "objects/register_board.h"
 
+#include "core/scene/interactive_system.h"
 #include "core/scene/iobject_registry.h"
 #include "objects/conveyor.h"
 #include "objects/drawing_board.h"

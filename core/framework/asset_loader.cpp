@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/framework/custom_asset_manager.h"
+#include "core/framework/single_instance.h"
 #include "engine/content/asset_bundle.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
@@ -28,15 +29,13 @@ bool AssetLoader::Register()
 {
     // NOTE: identity, not presence. Init runs this step again on the registered loader, which
     // must not take itself for a second one and destroy the scene loader's persistent object.
-    if (instance && instance.Get() != this) {
+    if (!Core::ClaimSingleInstance(instance, *this)) {
         // NOTE: the bundles a scene's loader was placed to open are the game's whichever loader
         // lives: a run entered without that scene's loader would otherwise resolve its saved
         // objects to nothing, and the next save would write them away.
         instance->AddBundles(requiredAssetBundles);
-        engine::World::Current().Destroy(object());
         return false;
     }
-    instance = this;
     CustomAssetManager::templateLookup = &TemplateByGuid;
     return true;
 }

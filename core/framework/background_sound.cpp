@@ -1,5 +1,6 @@
 #include "core/framework/background_sound.h"
 
+#include "core/framework/single_instance.h"
 #include "engine/content/resources.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
@@ -40,11 +41,8 @@ BackGroundSoundPlayer* BackGroundSoundPlayer::Instance()
 void BackGroundSoundPlayer::OnCreated()
 {
     Time::SetTargetFrameRate(60);
-    if (_instance && _instance.Get() != this) {
-        World::Current().Destroy(this);
+    if (!Core::ClaimSingleInstance(_instance, *this, Core::Surplus::Component))
         return;
-    }
-    _instance = this;
     // NOTE: a player placed in a scene (not made from the template) needs its source too, or
     // every scene's music would be dropped.
     AudioSource* source = GetComponent<AudioSource>();

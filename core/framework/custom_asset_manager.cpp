@@ -1,5 +1,6 @@
 #include "core/framework/custom_asset_manager.h"
 
+#include "core/framework/single_instance.h"
 #include "core/framework/storage_manager.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
@@ -25,11 +26,7 @@ ICustomizable* CustomizableOn(const SceneObject& object, ObjectPick pick)
 void CustomAssetManager::OnCreated()
 {
     // NOTE: identity, not presence: the registered manager must never take itself for a second one.
-    if (instance && instance.Get() != this) {
-        engine::World::Current().Destroy(object());
-        return;
-    }
-    instance = this;
+    Core::ClaimSingleInstance(instance, *this);
 }
 
 bool CustomAssetManager::SaveCustomizable(ICustomizable* customizable)

@@ -6,6 +6,7 @@
 #include "core/framework/mv_json_helper.h"
 #include "core/framework/scene_builder.h"
 #include "core/framework/scene_links.h"
+#include "core/framework/single_instance.h"
 #include "engine/audio/audio.h"
 #include "engine/content/resources.h"
 #include "engine/core/asset.h"
@@ -75,18 +76,14 @@ void GameManager_2::OnCreated()
 
 void GameManager_2::Init()
 {
-    engine::World& world = engine::World::Current();
-    if (instance && instance.Get() != this) {
-        world.Destroy(object());
+    if (!ClaimSingleInstance(instance, *this))
         return;
-    }
     // NOTE: its own scene, not the active one: a navigator placed in the first scene is created
     // before the engine makes that scene active, and back to "" would strand the player.
     std::string firstScene = object()->scene() ? object()->scene()->name() : ActiveSceneName();
-    world.DontDestroyOnLoad(object());
+    engine::World::Current().DontDestroyOnLoad(object());
     historyS.Clear();
     historyS.Push(firstScene, {});
-    instance = this;
 
     engine::Log::Info("instance.historyS.Count: " + std::to_string(historyS.Count()));
     ShowBackButton(historyS.Count() > 1);
@@ -99,11 +96,7 @@ void GameManager_2::Init()
     ToggleSoundButton();
 }
 
-void GameManager_2::OnDestroyed()
-{
-    if (instance.Get() == this)
-        instance.Reset();
-}
+void GameManager_2::OnDestroyed() { ReleaseSingleInstance(instance, *this); }
 
 void GameManager_2::OnFrame()
 {

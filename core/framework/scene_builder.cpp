@@ -6,6 +6,7 @@
 #include "core/framework/game_manager_2.h"
 #include "core/framework/mv_json_helper.h"
 #include "core/framework/scene_links.h"
+#include "core/framework/single_instance.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/core/world.h"
@@ -66,22 +67,16 @@ void SceneBuilder::OnCreated()
     engine::World& world = engine::World::Current();
     sceneDelegate.SetInteractiveSystem(world.FindObjectOfType<ISceneHost>());
     soundSystem = FindActiveImplementer<ISceneAudio>(world);
-    if (instance && instance.Get() != this) {
+    if (!ClaimSingleInstance(instance, *this)) {
         instance->sceneDelegate.sceneId = sceneDelegate.sceneId;
-        world.Destroy(object());
         return;
     }
-    instance = this;
     Init();
     ShowPanel(false);
     world.DontDestroyOnLoad(object());
 }
 
-void SceneBuilder::OnDestroyed()
-{
-    if (instance.Get() == this)
-        instance.Reset();
-}
+void SceneBuilder::OnDestroyed() { ReleaseSingleInstance(instance, *this); }
 
 void SceneBuilder::Init()
 {
@@ -104,7 +99,7 @@ void SceneBuilder::Init()
 bool SceneBuilder::IsSceneLoading() const
 {
     // A switch that ended by an exception must not leave the loader busy for the rest of the run.
-    return busy && engine::World::Current().Routines().IsRunning(loadingCoroutine);
+    return busy && engine::World::Current().IsRoutineRunning(loadingCoroutine);
 }
 
 bool SceneBuilder::Accepts(const std::string& sceneName)

@@ -82,11 +82,14 @@ public:
 };
 
 // The plug-in root's rate-us play timer; optional: the loader skips it silently.
+class InteractiveSystem;
 class RateUsTimerLink {
 public:
     virtual ~RateUsTimerLink() = default;
     virtual void StopTimer() = 0;
     virtual void tryShowDialog() = 0;
+    // Each scene's host hands itself over when it initialises: the timer waits for its fingers.
+    virtual void SetInteractiveSystem(InteractiveSystem* /*host*/) {}
 
     static RateUsTimerLink* Current();
     static void Set(RateUsTimerLink* timer);

@@ -26,6 +26,8 @@ public:
     static constexpr int EMPTY = -999;
 
     // A template so that every subclass lists these first and then its own.
+    // NOTE: `iSystem` names the host by reference, which needs its whole class where a table is
+    // built: the registration lists include interactive_system.h; entity headers do not.
     template <class T>
     static void Describe(engine::Fields<T>& f)
     {
@@ -119,7 +121,3 @@ private:
     mutable engine::Ref<engine::BoxCollider2D> mainCollider;
     engine::Ref<IEntity> parent;
 };
-
-// The field table above names the host by reference, which needs the whole class wherever a
-// subclass's table is built.
-#include "core/scene/interactive_system.h"

@@ -65,57 +65,36 @@ void IInputSystem::OverlappingListeners(Vector2 worldPoint, const std::function<
 IObject* IInputSystem::OnPointerDown(PointerEventData& e)
 {
     downOrDragListener.Invoke();
-    currentEventData = &e;
-    Vector2 world = ToWorld(e.position);
-    Ref<IObject> holder;
-    OverlappingListeners(world, [&](IObject* o) {
-        if (IObject* h = o->OnPointerDown(world, e.pointerId)) {
-            holder = h;
-            return true;
-        }
-        return false;
-    });
-    WritePointerEvent(TouchStatus::Down, e, world, holder.Get());
-    currentEventData = nullptr;
-    return holder.Get();
+    return Deliver(TouchStatus::Down, e);
 }
 
-IObject* IInputSystem::OnDrag(PointerEventData& e)
+IObject* IInputSystem::OnDrag(PointerEventData& e) { return Deliver(TouchStatus::Dragged, e); }
+
+IObject* IInputSystem::OnPointerUp(PointerEventData& e) { return Deliver(TouchStatus::Up, e); }
+
+IObject* IInputSystem::Deliver(TouchStatus status, PointerEventData& e)
 {
+    using Handler = IObject* (IObject::*)(Vector2, int);
+    const Handler call = status == TouchStatus::Down      ? &IObject::OnPointerDown
+                         : status == TouchStatus::Dragged ? &IObject::OnPointerDrag
+                                                          : &IObject::OnPointerUp;
     currentEventData = &e;
     Vector2 world = ToWorld(e.position);
     Ref<IObject> holder;
-    if (PointerEvent* record = GetPointerEvent(e.pointerId); record && record->iObject)
-        holder = record->iObject->OnPointerDrag(world, e.pointerId);
+    // A drag or an up goes to the holder first; when it lets go, to what lies under the finger.
+    if (status != TouchStatus::Down)
+        if (PointerEvent* record = GetPointerEvent(e.pointerId); record && record->iObject)
+            holder = (record->iObject.Get()->*call)(world, e.pointerId);
     if (!holder)
         OverlappingListeners(world, [&](IObject* o) {
-            if (IObject* h = o->OnPointerDrag(world, e.pointerId)) {
+            if (IObject* h = (o->*call)(world, e.pointerId)) {
                 holder = h;
                 return true;
             }
             return false;
         });
-    WritePointerEvent(TouchStatus::Dragged, e, world, holder.Get());
-    currentEventData = nullptr;
-    return holder.Get();
-}
-
-IObject* IInputSystem::OnPointerUp(PointerEventData& e)
-{
-    currentEventData = &e;
-    Vector2 world = ToWorld(e.position);
-    Ref<IObject> holder;
-    if (PointerEvent* record = GetPointerEvent(e.pointerId); record && record->iObject)
-        holder = record->iObject->OnPointerUp(world, e.pointerId);
-    if (!holder)
-        OverlappingListeners(world, [&](IObject* o) {
-            if (IObject* h = o->OnPointerUp(world, e.pointerId)) {
-                holder = h;
-                return true;
-            }
-            return false;
-        });
-    WritePointerEvent(TouchStatus::Up, e, world, nullptr);
+    // After the up nothing holds the pointer, whatever answered it.
+    WritePointerEvent(status, e, world, status == TouchStatus::Up ? nullptr : holder.Get());
     currentEventData = nullptr;
     return holder.Get();
 }

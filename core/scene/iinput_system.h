@@ -80,6 +80,9 @@ public:
 
 protected:
     engine::Vector2 ToWorld(engine::Vector2 screen) const;
+    // The one path of the three pointer events: the holder (for a drag or an up), then the
+    // candidates under the finger, then the slot's record.
+    IObject* Deliver(TouchStatus status, engine::PointerEventData& e);
     void WritePointerEvent(TouchStatus status, engine::PointerEventData& e, engine::Vector2 worldPoint, IObject* holder);
     void DeliverTap(PointerEvent& record);
 

@@ -9,6 +9,7 @@
 #include "core/framework/asset_loader.h"
 #include "core/framework/extensions.h"
 #include "core/framework/game_manager_2.h"
+#include "core/framework/scene_links.h"
 #include "core/framework/sound_manager.h"
 #include "core/framework/storage_manager.h"
 #include "core/scene/icombo_system.h"
@@ -20,6 +21,7 @@
 #include "core/scene/trash_system.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
+#include "engine/core/tree_walk.h"
 #include "engine/core/world.h"
 #include "engine/physics/physics.h"
 #include "engine/render/camera.h"
@@ -166,25 +168,23 @@ void InteractiveSystem::OnCreated()
 
     iInputSystem = std::make_unique<IInputSystem>(*this);
 
-    // TODO(rate-us timer): a LovingTheGame instance is given this host here once it exists.
+    // The rate-us timer waits for this host's fingers before it prompts.
+    if (RateUsTimerLink* timer = RateUsTimerLink::Current())
+        timer->SetInteractiveSystem(this);
     isInitialized = true;
 }
 
 void InteractiveSystem::SortOnInitialize()
 {
     // Depth first in hierarchy order, inactive included, the host's own object first.
-    std::vector<SceneObject*> stack{object()};
     std::vector<SceneObject*> tagged;
-    while (!stack.empty()) {
-        SceneObject* o = stack.back();
-        stack.pop_back();
-        if (o->CompareTag("SortOnInitialize"))
-            tagged.push_back(o);
-        const auto& children = o->children();
-        for (auto it = children.rbegin(); it != children.rend(); ++it)
-            if (!(*it)->isDestroyed())
-                stack.push_back(it->get());
-    }
+    engine::WalkTree(*object(), [&](engine::SceneObject& o) {
+        if (o.isDestroyed())
+            return engine::WalkStep::Over;
+        if (o.CompareTag("SortOnInitialize"))
+            tagged.push_back(&o);
+        return engine::WalkStep::Into;
+    });
     for (SceneObject* o : tagged) {
         float bottom;
         if (auto* box = o->GetComponent<BoxCollider2D>())

@@ -8,6 +8,7 @@
 #include "core/scene/iinput_system.h"
 #include "core/scene/interactive_system.h"
 #include "engine/core/time.h"
+#include "engine/core/tree_walk.h"
 #include "engine/core/world.h"
 #include "engine/math/mathf.h"
 #include "engine/physics/physics.h"
@@ -74,20 +75,15 @@ void IOScrollingObject::Init()
     // loaded scene would also record the old scene's parallax objects, which then die under us.
     originalPositions.clear();
     parallaxTransforms.clear();
-    std::vector<SceneObject*> stack{host->object()};
-    while (!stack.empty()) {
-        SceneObject* o = stack.back();
-        stack.pop_back();
-        if (!o->activeInHierarchy() || o->isDestroyQueued())
-            continue;
-        if (o->CompareTag("Parallax")) {
-            parallaxTransforms.emplace_back(&o->transform());
-            originalPositions.push_back(o->transform().position());
+    engine::WalkTree(*host->object(), [&](engine::SceneObject& o) {
+        if (!o.activeInHierarchy() || o.isDestroyQueued())
+            return engine::WalkStep::Over;
+        if (o.CompareTag("Parallax")) {
+            parallaxTransforms.emplace_back(&o.transform());
+            originalPositions.push_back(o.transform().position());
         }
-        const auto& children = o->children();
-        for (auto it = children.rbegin(); it != children.rend(); ++it)
-            stack.push_back(it->get());
-    }
+        return engine::WalkStep::Into;
+    });
 }
 
 // ---------------------------------------------------------------- tracks and remembered x

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/animation/playable_director.h"
+#include "engine/core/access.h"
 #include "engine/core/log.h"
 #include "engine/core/registry.h"
 #include "engine/core/scene_object.h"
@@ -596,7 +597,7 @@ bool Animator::RunEnterExit(Walk& walk)
             StateBehaviour* b = list[i].get();
             auto fn = [&] { enter ? b->OnStateEnter(*this, name, walk.layer) : b->OnStateExit(*this, name, walk.layer); };
             if (auto* w = World::TryCurrent())
-                w->Guard(*this, enter ? "OnStateEnter" : "OnStateExit", fn);
+                WorldAccess::Guard(*w, *this, enter ? "OnStateEnter" : "OnStateExit", fn);
             else
                 fn();
             if (!walk.self || walk.self->buildCount != walk.build)

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "engine/core/access.h"
 #include "engine/core/log.h"
 #include "engine/core/registry.h"
 #include "engine/core/time.h"
@@ -167,8 +168,8 @@ void AudioSource::OnDisabled()
 
 void AudioSource::Play()
 {
-    // Life().enabledNotified: enabled on an active object, even before a scene runs its frames.
-    if (!clipAsset || !Life().enabledNotified)
+    // OnEnabled has run: enabled on an active object, even before a scene runs its frames.
+    if (!clipAsset || !ComponentAccess::Life(*this).enabledNotified)
         return;
     clipPlaying = true;
     paused = false;
@@ -205,7 +206,7 @@ void AudioSource::UnPause()
 
 void AudioSource::PlayOneShot(std::shared_ptr<AudioClip> c, float volumeScale)
 {
-    if (!c || !Life().enabledNotified)
+    if (!c || !ComponentAccess::Life(*this).enabledNotified)
         return;
     float scale = std::max(0.f, Finite(volumeScale, 1));
     oneShots.push_back({c, scale, 0});

@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "engine/core/access.h"
 #include "engine/core/component.h"
 #include "engine/core/log.h"
 #include "engine/core/registry.h"
@@ -28,9 +29,9 @@ void Component::SetEnabled(bool value)
     if (!w || !owner || !owner->isLive() || !owner->activeInHierarchy() || !life.created || life.destroyed)
         return;
     if (value)
-        w->EnableComponent(*this);
+        WorldAccess::EnableComponent(*w, *this);
     else
-        w->DisableComponent(*this);
+        WorldAccess::DisableComponent(*w, *this);
 }
 
 RoutineHandle Component::StartCoroutine(Routine routine)
@@ -40,19 +41,19 @@ RoutineHandle Component::StartCoroutine(Routine routine)
                    "' is inactive!");
         return {};
     }
-    return World::Current().Routines().Start(this, std::move(routine));
+    return WorldAccess::Routines(World::Current()).Start(this, std::move(routine));
 }
 
 void Component::StopCoroutine(RoutineHandle handle)
 {
     if (auto* w = World::TryCurrent(); w && handle)
-        w->Routines().Stop(handle);
+        WorldAccess::Routines(*w).Stop(handle);
 }
 
 void Component::StopAllCoroutines()
 {
     if (auto* w = World::TryCurrent())
-        w->Routines().StopAll(this);
+        WorldAccess::Routines(*w).StopAll(this);
     invokes.clear();
 }
 
@@ -79,7 +80,7 @@ void Component::InvokeRepeating(const std::string& method, float seconds, float 
     }
     // Records of invokes that have run out are dropped as new ones come.
     auto* w = World::TryCurrent();
-    std::erase_if(invokes, [w](const InvokeRecord& r) { return !w || !w->Routines().IsRunning(r.handle); });
+    std::erase_if(invokes, [w](const InvokeRecord& r) { return !w || !w->IsRoutineRunning(r.handle); });
     RoutineHandle h = StartCoroutine(InvokeRoutine(this, method, seconds, repeatRate));
     if (h)
         invokes.push_back({method, h});
@@ -105,14 +106,14 @@ void Component::CancelInvoke(const std::string& method)
 bool Component::IsInvoking() const
 {
     auto* w = World::TryCurrent();
-    return w && std::any_of(invokes.begin(), invokes.end(), [w](const InvokeRecord& r) { return w->Routines().IsRunning(r.handle); });
+    return w && std::any_of(invokes.begin(), invokes.end(), [w](const InvokeRecord& r) { return w->IsRoutineRunning(r.handle); });
 }
 
 bool Component::IsInvoking(const std::string& method) const
 {
     auto* w = World::TryCurrent();
     return w && std::any_of(invokes.begin(), invokes.end(), [&](const InvokeRecord& r) {
-               return r.method == method && w->Routines().IsRunning(r.handle);
+               return r.method == method && w->IsRoutineRunning(r.handle);
            });
 }
 
@@ -142,7 +143,7 @@ bool Component::CallMethod(std::string_view name, const MessageArg& arg)
         if (m.name == name) {
             auto fn = m.fn; // the call may register or drop methods
             if (auto* w = World::TryCurrent())
-                w->Guard(*this, "a named method", [&] { fn(arg); });
+                WorldAccess::Guard(*w, *this, "a named method", [&] { fn(arg); });
             else
                 fn(arg);
             return true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -22,6 +23,23 @@ using MessageArg = std::variant<std::monostate, std::string, int, float>;
 
 enum class Inactive { Exclude, Include };
 
+// The each-frame hooks of a component class, as bits. The world calls only the ones a class
+// overrides: most components of a room (transforms, colliders, sprites, toys) override none.
+struct FrameHooks {
+    static constexpr std::uint8_t ON_FRAME = 1;
+    static constexpr std::uint8_t ON_LATE_FRAME = 2;
+    static constexpr std::uint8_t ALL = ON_FRAME | ON_LATE_FRAME;
+};
+
+namespace detail {
+// Names T through a template parameter, so that what is done with it is checked where the
+// template is used.
+template <class T, class>
+struct DependentOn {
+    using type = T;
+};
+} // namespace detail
+
 // Base of everything attached to a scene object, game classes included.
 class Component : public Object {
 public:
@@ -40,14 +58,27 @@ public:
     const std::string& tag() const;
     bool CompareTag(std::string_view t) const;
 
+    // Destroyed: its hooks have ended and refs to it read null.
+    bool isDestroyed() const { return life.destroyed; }
+
     // Lookups on this object, its children and its ancestors. Children lookups include this object
-    // and walk depth first in child order.
-    template <class T> T* GetComponent() const;
-    template <class T> T* GetComponentInChildren(Inactive inactive = Inactive::Exclude) const;
-    template <class T> T* GetComponentInParent() const;
-    template <class T> std::vector<T*> GetComponents() const;
-    template <class T> std::vector<T*> GetComponentsInChildren(Inactive inactive = Inactive::Exclude) const;
-    template <class T> std::vector<T*> GetComponentsInParent() const;
+    // and walk depth first in child order. They forward to the object, whose class scene_object.h
+    // completes: a unit calling them includes it (the error names SceneObject otherwise).
+    template <class T> T* GetComponent() const { return Owner<T>().template GetComponent<T>(); }
+    template <class T> T* GetComponentInChildren(Inactive inactive = Inactive::Exclude) const
+    {
+        return Owner<T>().template GetComponentInChildren<T>(inactive);
+    }
+    template <class T> T* GetComponentInParent() const { return Owner<T>().template GetComponentInParent<T>(); }
+    template <class T> std::vector<T*> GetComponents() const { return Owner<T>().template GetComponents<T>(); }
+    template <class T> std::vector<T*> GetComponentsInChildren(Inactive inactive = Inactive::Exclude) const
+    {
+        return Owner<T>().template GetComponentsInChildren<T>(inactive);
+    }
+    template <class T> std::vector<T*> GetComponentsInParent() const
+    {
+        return Owner<T>().template GetComponentsInParent<T>();
+    }
 
     // Routines. Starting one on an inactive object logs an error and answers an empty handle.
     RoutineHandle StartCoroutine(Routine routine);
@@ -68,7 +99,8 @@ public:
     bool HasMethod(std::string_view name) const;
     bool CallMethod(std::string_view name, const MessageArg& arg = {});
 
-    // Lifecycle hooks, in the order they run for a component.
+    // Lifecycle hooks, in the order they run for a component. OnFrame and OnLateFrame are called
+    // only for classes that override them (FrameHooksOf below).
     virtual void OnCreated() {}
     virtual void OnEnabled() {}
     virtual void OnFirstFrame() {}
@@ -78,7 +110,9 @@ public:
     virtual void OnDestroyed() {}
     virtual void OnApplicationPause(bool /*paused*/) {}
 
-    // Engine bookkeeping; game code never calls these.
+private:
+    friend struct ComponentAccess; // the engine's bookkeeping (engine/core/access.h)
+
     struct LifeState {
         bool created = false;        // OnCreated ran
         bool enabledNotified = false; // OnEnabled ran and OnDisabled has not since
@@ -87,10 +121,6 @@ public:
         bool destroyQueued = false;
         int routines = 0;            // live routines owned by this component
     };
-    LifeState& Life() { return life; }
-    void AttachTo(SceneObject* obj) { owner = obj; }
-
-private:
     struct NamedMethod {
         std::string name;
         std::function<void(const MessageArg&)> fn;
@@ -103,11 +133,39 @@ private:
     SceneObject* owner = nullptr;
     bool enabledFlag = true;
     LifeState life;
+    // Until the class is known (made through AddComponent<T> or the registry), every hook is called.
+    std::uint8_t frameHooks = FrameHooks::ALL;
     std::vector<NamedMethod> methods;
     std::vector<InvokeRecord> invokes;
+
+    template <class Dep>
+    typename detail::DependentOn<SceneObject, Dep>::type& Owner() const
+    {
+        return *owner;
+    }
 };
 
-} // namespace engine
+// The each-frame hooks class T overrides. `&T::OnFrame` has the type of the class that declares the
+// hook T sees, which is Component's own exactly when no class on the way overrides it; an override
+// that cannot be named from here (a private one) counts as one.
+template <class T>
+constexpr std::uint8_t FrameHooksOf()
+{
+    static_assert(std::is_base_of_v<Component, T>);
+    std::uint8_t hooks = 0;
+    if constexpr (requires { &T::OnFrame; }) {
+        if constexpr (!std::is_same_v<decltype(&T::OnFrame), void (Component::*)()>)
+            hooks |= FrameHooks::ON_FRAME;
+    } else {
+        hooks |= FrameHooks::ON_FRAME;
+    }
+    if constexpr (requires { &T::OnLateFrame; }) {
+        if constexpr (!std::is_same_v<decltype(&T::OnLateFrame), void (Component::*)()>)
+            hooks |= FrameHooks::ON_LATE_FRAME;
+    } else {
+        hooks |= FrameHooks::ON_LATE_FRAME;
+    }
+    return hooks;
+}
 
-// The lookups above are defined at the end of scene_object.h, once SceneObject is complete.
-#include "engine/core/scene_object.h"
+} // namespace engine

@@ -2,6 +2,7 @@
 #include <cxxabi.h>
 #include <memory>
 
+#include "engine/core/access.h"
 #include "engine/core/log.h"
 #include "engine/core/registry.h"
 #include "engine/core/scene_object.h"
@@ -33,6 +34,12 @@ void ComponentRegistry::Add(ComponentType t)
             return;
         }
     types.push_back(std::move(t));
+}
+
+std::unique_ptr<Component> ComponentRegistry::WithFrameHooks(std::unique_ptr<Component> c, std::uint8_t hooks)
+{
+    ComponentAccess::SetFrameHooks(*c, hooks);
+    return c;
 }
 
 const ComponentType* ComponentRegistry::Find(std::string_view name)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -61,7 +62,7 @@ public:
         t.name = std::move(name);
         t.type = typeid(T);
         if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>)
-            t.create = [] { return std::make_unique<T>(); };
+            t.create = [] { return WithFrameHooks(std::make_unique<T>(), FrameHooksOf<T>()); };
         if constexpr (Describable<T>) {
             Fields<T> f(t.fields);
             T::Describe(f);
@@ -78,6 +79,8 @@ public:
 
 private:
     static void Add(ComponentType t);
+    // Tells a component made here which each-frame hooks its class has, so the world skips the rest.
+    static std::unique_ptr<Component> WithFrameHooks(std::unique_ptr<Component> c, std::uint8_t hooks);
 };
 
 } // namespace engine

@@ -3,6 +3,7 @@
 #include <exception>
 #include <string>
 
+#include "engine/core/access.h"
 #include "engine/core/component.h"
 #include "engine/core/log.h"
 #include "engine/core/routine_scheduler.h"
@@ -96,7 +97,7 @@ RoutineHandle RoutineScheduler::Start(Component* owner, Routine routine)
     byId[s.id] = &s;
     list.push_back(std::move(state));
     if (owner)
-        ++owner->Life().routines;
+        ++ComponentAccess::Life(*owner).routines;
     Resume(s);
     return s.finished ? RoutineHandle{} : RoutineHandle{s.id};
 }
@@ -139,7 +140,7 @@ void RoutineScheduler::Finish(RoutineState& s)
 {
     s.finished = true;
     if (s.owner) {
-        --s.owner->Life().routines;
+        --ComponentAccess::Life(*s.owner).routines;
         s.owner = nullptr;
     }
     byId.erase(s.id);
@@ -166,7 +167,7 @@ void RoutineScheduler::Stop(RoutineHandle handle)
 
 void RoutineScheduler::StopAll(Component* owner)
 {
-    if (!owner || owner->Life().routines == 0)
+    if (!owner || ComponentAccess::Life(*owner).routines == 0)
         return;
     for (size_t i = 0; i < list.size(); ++i) {
         RoutineState& s = *list[i];

@@ -1,7 +1,9 @@
 #include <algorithm>
 #include <cassert>
 
+#include "engine/core/access.h"
 #include "engine/core/scene_object.h"
+#include "engine/core/tree_walk.h"
 #include "engine/core/world.h"
 
 namespace engine {
@@ -242,16 +244,8 @@ void Transform::SetParent(Transform* newParentT, bool worldPositionStays)
     else if (targetScene)
         targetScene->roots.push_back(std::move(owned));
     // A subtree moved between scenes (into the persistent one, say) follows its new root.
-    if (targetScene != me->scene()) {
-        std::vector<SceneObject*> stack{me};
-        while (!stack.empty()) {
-            SceneObject* o = stack.back();
-            stack.pop_back();
-            o->owningScene = targetScene;
-            for (auto& c : o->childObjects)
-                stack.push_back(c.get());
-        }
-    }
+    if (targetScene != me->scene())
+        WalkTree(*me, [targetScene](SceneObject& o) { o.owningScene = targetScene; });
 
     if (worldPositionStays) {
         if (newParent) {
@@ -273,9 +267,9 @@ void Transform::SetParent(Transform* newParentT, bool worldPositionStays)
     if (nowActive != wasActive) {
         if (World* w = World::TryCurrent(); w && me->isLive()) {
             if (nowActive)
-                w->OnActivated(*me);
+                WorldAccess::OnActivated(*w, *me);
             else
-                w->OnDeactivated(*me);
+                WorldAccess::OnDeactivated(*w, *me);
         }
     }
 }
@@ -287,7 +281,8 @@ SceneObject::SceneObject(std::string n)
     objectName = std::move(n);
     auto t = std::make_unique<Transform>();
     transformComponent = t.get();
-    t->AttachTo(this);
+    ComponentAccess::AttachTo(*t, this);
+    ComponentAccess::SetFrameHooks(*t, FrameHooksOf<Transform>());
     componentList.push_back(std::move(t));
 }
 
@@ -310,30 +305,31 @@ void SceneObject::SetActive(bool active)
     World* w = World::TryCurrent();
     if (w && isLive()) {
         if (now)
-            w->OnActivated(*this);
+            WorldAccess::OnActivated(*w, *this);
         else
-            w->OnDeactivated(*this);
+            WorldAccess::OnDeactivated(*w, *this);
     } else {
         // Not live: just keep the cached flags right.
-        std::vector<SceneObject*> stack{this};
-        while (!stack.empty()) {
-            SceneObject* o = stack.back();
-            stack.pop_back();
-            o->activeInTree = o->activeFlag && (!o->parentObject || o->parentObject->activeInTree);
-            for (auto& c : o->childObjects)
-                stack.push_back(c.get());
-        }
+        WalkTree(*this, [](SceneObject& o) {
+            o.activeInTree = o.activeFlag && (!o.parentObject || o.parentObject->activeInTree);
+        });
     }
 }
 
 Component* SceneObject::AddComponent(std::unique_ptr<Component> component)
 {
     Component* c = component.get();
-    c->AttachTo(this);
+    ComponentAccess::AttachTo(*c, this);
     componentList.push_back(std::move(component));
     if (World* w = World::TryCurrent(); w && isLive())
-        w->OnComponentAdded(*c);
+        WorldAccess::OnComponentAdded(*w, *c);
     return c;
+}
+
+Component* SceneObject::AddKnownComponent(std::unique_ptr<Component> component, std::uint8_t frameHooks)
+{
+    ComponentAccess::SetFrameHooks(*component, frameHooks);
+    return AddComponent(std::move(component));
 }
 
 SceneObject* SceneObject::AdoptChild(std::unique_ptr<SceneObject> child)
@@ -348,19 +344,14 @@ SceneObject* SceneObject::AdoptChild(std::unique_ptr<SceneObject> child)
 
 void SceneObject::ForEachComponentInTree(bool includeInactive, const std::function<bool(Component&)>& fn) const
 {
-    // Depth first, parents before children, in child order.
-    std::vector<const SceneObject*> stack{this};
-    while (!stack.empty()) {
-        const SceneObject* o = stack.back();
-        stack.pop_back();
-        if (o->destroyed || (!includeInactive && !o->activeInTree))
-            continue;
-        for (const auto& c : o->componentList)
-            if (!c->Life().destroyed && !fn(*c))
-                return;
-        for (auto it = o->childObjects.rbegin(); it != o->childObjects.rend(); ++it)
-            stack.push_back(it->get());
-    }
+    WalkTree(*this, [&](const SceneObject& o) {
+        if (o.destroyed || (!includeInactive && !o.activeInTree))
+            return WalkStep::Over;
+        for (const auto& c : o.componentList)
+            if (!c->isDestroyed() && !fn(*c))
+                return WalkStep::Stop;
+        return WalkStep::Into;
+    });
 }
 
 bool SceneObject::SendMessage(std::string_view method, const MessageArg& arg)
@@ -371,7 +362,7 @@ bool SceneObject::SendMessage(std::string_view method, const MessageArg& arg)
     for (auto& c : componentList)
         snapshot.emplace_back(c.get());
     for (auto& r : snapshot)
-        if (Component* c = r.Get(); c && !c->Life().destroyed)
+        if (Component* c = r.Get(); c && !c->isDestroyed())
             any |= c->CallMethod(method, arg);
     return any;
 }
@@ -390,15 +381,9 @@ bool SceneObject::SendMessageUpwards(std::string_view method, const MessageArg& 
 
 bool SceneObject::BroadcastMessage(std::string_view method, const MessageArg& arg)
 {
+    // Refs first: a handler may destroy what is below it.
     std::vector<Ref<SceneObject>> all;
-    std::vector<SceneObject*> stack{this};
-    while (!stack.empty()) {
-        SceneObject* o = stack.back();
-        stack.pop_back();
-        all.emplace_back(o);
-        for (auto it = o->childObjects.rbegin(); it != o->childObjects.rend(); ++it)
-            stack.push_back(it->get());
-    }
+    WalkTree(*this, [&](SceneObject& o) { all.emplace_back(&o); });
     bool any = false;
     for (auto& r : all)
         if (SceneObject* o = r.Get())

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -138,6 +140,8 @@ private:
     friend class Scene;
 
     void ForEachComponentInTree(bool includeInactive, const std::function<bool(Component&)>& fn) const;
+    // AddComponent with the class's each-frame hooks known (FrameHooksOf).
+    Component* AddKnownComponent(std::unique_ptr<Component> component, std::uint8_t frameHooks);
 
     std::string tagName = "Untagged";
     int layerIndex = 0;
@@ -157,14 +161,14 @@ template <class T, class... Args>
 T* SceneObject::AddComponent(Args&&... args)
 {
     static_assert(std::is_base_of_v<Component, T>);
-    return static_cast<T*>(AddComponent(std::make_unique<T>(std::forward<Args>(args)...)));
+    return static_cast<T*>(AddKnownComponent(std::make_unique<T>(std::forward<Args>(args)...), FrameHooksOf<T>()));
 }
 
 template <class T>
 T* SceneObject::GetComponent() const
 {
     for (const auto& c : componentList)
-        if (!c->Life().destroyed)
+        if (!c->isDestroyed())
             if (auto* t = dynamic_cast<T*>(c.get()))
                 return t;
     return nullptr;
@@ -175,7 +179,7 @@ std::vector<T*> SceneObject::GetComponents() const
 {
     std::vector<T*> out;
     for (const auto& c : componentList)
-        if (!c->Life().destroyed)
+        if (!c->isDestroyed())
             if (auto* t = dynamic_cast<T*>(c.get()))
                 out.push_back(t);
     return out;
@@ -222,16 +226,5 @@ std::vector<T*> SceneObject::GetComponentsInParent() const
             out.push_back(t);
     return out;
 }
-
-// Component lookups, declared in component.h.
-template <class T> T* Component::GetComponent() const { return owner->GetComponent<T>(); }
-template <class T> T* Component::GetComponentInChildren(Inactive i) const { return owner->GetComponentInChildren<T>(i); }
-template <class T> T* Component::GetComponentInParent() const { return owner->GetComponentInParent<T>(); }
-template <class T> std::vector<T*> Component::GetComponents() const { return owner->GetComponents<T>(); }
-template <class T> std::vector<T*> Component::GetComponentsInChildren(Inactive i) const
-{
-    return owner->GetComponentsInChildren<T>(i);
-}
-template <class T> std::vector<T*> Component::GetComponentsInParent() const { return owner->GetComponentsInParent<T>(); }
 
 } // namespace engine

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -11,54 +13,13 @@
 #include "engine/core/async.h"
 #include "engine/core/component.h"
 #include "engine/core/routine_scheduler.h"
+#include "engine/core/scene.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/time.h"
 
 namespace engine {
 
 class Template;
-class World;
-
-enum class LoadSceneMode { Single, Additive };
-
-class Scene {
-public:
-    const std::string& name() const { return sceneName; }
-    int buildIndex() const { return index; }
-    int handle() const { return handleId; }
-    bool isLoaded() const { return loaded; }
-    // Every root object in order, inactive ones included.
-    std::vector<SceneObject*> GetRootGameObjects() const;
-    int rootCount() const { return static_cast<int>(roots.size()); }
-    bool isPersistent() const { return persistent; }
-
-private:
-    friend class World;
-    friend class SceneObject;
-    friend class Transform;
-
-    std::string sceneName;
-    int index = -1;
-    int handleId = 0;
-    bool loaded = false;
-    bool persistent = false;
-    bool unloading = false;
-    std::vector<std::unique_ptr<SceneObject>> roots;
-};
-
-// A scene load or unload in progress.
-class SceneOperation : public AsyncOperation {
-public:
-    std::string sceneName;
-    Scene* scene = nullptr; // the scene once it exists
-};
-
-// Fills a new scene with its objects. The content layer supplies it; answers false (after logging
-// why) when the scene cannot be made.
-using SceneSource = std::function<bool(World&, Scene&)>;
-// Whether the source has a scene of that name, asked before a load so that a switch to a scene that
-// does not exist can be refused while the current one still stands. Cheap: no scene is made.
-using SceneProbe = std::function<bool(const std::string& name)>;
 
 enum class FramePhase { Start, Input, Draw, End };
 
@@ -148,7 +109,23 @@ public:
     std::shared_ptr<AsyncOperation> UnloadUnusedAssets();
     void SetUnusedAssetsHook(std::function<void()> hook) { unusedAssetsHook = std::move(hook); }
 
-    // ---- internals used by the object model
+    // Whether a routine started by a component still runs.
+    bool IsRoutineRunning(RoutineHandle handle) const { return routines.IsRunning(handle); }
+
+private:
+    friend struct WorldAccess; // the object model's calls in (engine/core/access.h)
+
+    struct Hook {
+        int id;
+        std::function<void()> fn;
+        bool removed = false; // removed while a phase was walked; compacted after the walk
+    };
+    struct PendingLoad {
+        std::string name;
+        LoadSceneMode mode;
+        std::shared_ptr<SceneOperation> op;
+    };
+
     RoutineScheduler& Routines() { return routines; }
     void OnActivated(SceneObject& root); // root went active in the hierarchy
     void OnDeactivated(SceneObject& root);
@@ -169,19 +146,9 @@ public:
     }
     static void LogHookException(Component& c, const char* hook, const char* what);
 
-private:
-    struct Hook {
-        int id;
-        FramePhase phase;
-        std::function<void()> fn;
-    };
-    struct PendingLoad {
-        std::string name;
-        LoadSceneMode mode;
-        std::shared_ptr<SceneOperation> op;
-    };
-
     void RunPhase(FramePhase phase);
+    void RunUpdates(std::uint8_t hook);
+    void CompactHooks();
     void RunCreation(SceneObject& root);
     SceneObject* PlaceLive(std::unique_ptr<SceneObject> tree, SceneObject* parent);
     void RemoveFromUpdates(Component& c);
@@ -202,7 +169,13 @@ private:
     bool walkingUpdates = false;
     int nextHookId = 1;
     int nextSceneHandle = 1;
-    std::vector<Hook> hooks;
+    // One list per phase, in the order added. Walked in place: hooks added during a walk wait in
+    // `addedHooks` and removed ones are only marked until the walk is over, so no hook's function
+    // moves while it runs.
+    std::array<std::vector<Hook>, static_cast<size_t>(FramePhase::End) + 1> hooks;
+    std::vector<std::pair<FramePhase, Hook>> addedHooks;
+    int walkingHooks = 0;
+    bool hooksRemoved = false;
     struct UpdateSlot {
         int id;
         Component* component; // null once disabled or destroyed; the id keeps the list searchable
@@ -210,6 +183,7 @@ private:
     std::vector<UpdateSlot> updates; // sorted by instance id
     std::vector<Component*> pendingUpdateInserts;
     std::vector<Ref<Component>> firstFramePending;
+    std::vector<Ref<Component>> firstFrameRunning; // kept for its capacity
     std::vector<Ref<SceneObject>> destroyQueue;
     std::vector<Ref<Component>> componentDestroyQueue;
     std::vector<std::unique_ptr<Scene>> scenes; // loaded scenes in load order

@@ -11,7 +11,9 @@
 
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "engine/desktop/alert_view.h"
 #include "engine/desktop/desktop_painter.h"
+#include "engine/services/native.h"
 
 namespace engine {
 
@@ -22,6 +24,30 @@ std::string SdlError(const char* what) { return std::string("desktop: ") + what 
 // The frame's pixels in the byte order SDL's software blitters have fast paths for (the painted
 // pictures are kept in it too); any other costs a generic loop on every blended pixel.
 constexpr Uint32 FRAME_FORMAT = SDL_PIXELFORMAT_ARGB8888;
+
+// The stand-in of the native part; a test's own bridge shows nothing.
+DesktopNativeBridge* StandInBridge() { return dynamic_cast<DesktopNativeBridge*>(&NativeBridge::Get()); }
+
+// The back key over an open alert would stack a second alert on it; the alert is modal.
+bool IsBackKey(const SDL_Event& e)
+{
+    return e.type == SDL_KEYDOWN && (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK);
+}
+
+bool IsPointerEvent(const SDL_Event& e)
+{
+    switch (e.type) {
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+    case SDL_MOUSEMOTION:
+    case SDL_FINGERDOWN:
+    case SDL_FINGERUP:
+    case SDL_FINGERMOTION:
+        return true;
+    default:
+        return false;
+    }
+}
 
 } // namespace
 
@@ -78,6 +104,7 @@ bool DesktopFrontEnd::Open(int width, int height, const std::string& title, Desk
         return false;
     }
     painter = std::make_unique<DesktopPainter>(renderer, width, height);
+    alertView = std::make_unique<AlertView>(renderer, width, height);
     inputState = DesktopInput{};
     inputState.SetSizes({static_cast<float>(ww), static_cast<float>(wh)},
                         {static_cast<float>(width), static_cast<float>(height)});
@@ -121,6 +148,7 @@ bool DesktopFrontEnd::CreateFrame(DesktopFrame frame)
 void DesktopFrontEnd::Close()
 {
     sound.Close();
+    alertView.reset();
     painter.reset();
     if (target)
         SDL_DestroyTexture(target);
@@ -166,12 +194,58 @@ bool DesktopFrontEnd::PumpEvents()
     inputState.SetSizes({static_cast<float>(windowWidth()), static_cast<float>(windowHeight())},
                         {static_cast<float>(logicalWidth), static_cast<float>(logicalHeight)});
     bool running = true;
+    DesktopNativeBridge* bridge = StandInBridge();
+    bool alertOpen = bridge && !bridge->OpenAlerts().empty();
+    // A finger or button held on the scene when the alert came up would never see its release.
+    if (alertOpen && !alertWasOpen)
+        inputState.ReleaseAll();
+    alertWasOpen = alertOpen;
     SDL_Event e;
-    while (SDL_PollEvent(&e))
+    while (SDL_PollEvent(&e)) {
+        if (alertOpen && IsPointerEvent(e)) {
+            AlertPointer(e);
+            continue;
+        }
+        if (alertOpen && IsBackKey(e))
+            continue;
         if (!inputState.Handle(e))
             running = false;
+    }
     sound.SetApplicationPaused(inputState.applicationPaused());
     return running;
+}
+
+void DesktopFrontEnd::AlertPointer(const SDL_Event& e)
+{
+    DesktopNativeBridge* bridge = StandInBridge();
+    if (!bridge || !alertView)
+        return;
+    std::vector<DesktopNativeBridge::OpenAlert> alerts = bridge->OpenAlerts();
+    if (alerts.empty())
+        return;
+    const float sx = static_cast<float>(logicalWidth) / static_cast<float>(std::max(1, windowWidth()));
+    const float sy = static_cast<float>(logicalHeight) / static_cast<float>(std::max(1, windowHeight()));
+    switch (e.type) {
+    case SDL_MOUSEBUTTONDOWN:
+        if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID)
+            alertView->PointerDown(alerts.back(), static_cast<float>(e.button.x) * sx, static_cast<float>(e.button.y) * sy);
+        break;
+    case SDL_MOUSEBUTTONUP:
+        if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID)
+            alertView->PointerUp(*bridge, alerts.back(), static_cast<float>(e.button.x) * sx,
+                                 static_cast<float>(e.button.y) * sy);
+        break;
+    case SDL_FINGERDOWN:
+        alertView->PointerDown(alerts.back(), e.tfinger.x * static_cast<float>(logicalWidth),
+                               e.tfinger.y * static_cast<float>(logicalHeight));
+        break;
+    case SDL_FINGERUP:
+        alertView->PointerUp(*bridge, alerts.back(), e.tfinger.x * static_cast<float>(logicalWidth),
+                             e.tfinger.y * static_cast<float>(logicalHeight));
+        break;
+    default:
+        break;
+    }
 }
 
 void DesktopFrontEnd::Draw(const World& world)
@@ -179,6 +253,11 @@ void DesktopFrontEnd::Draw(const World& world)
     if (!painter)
         return;
     painter->Paint(world);
+    if (DesktopNativeBridge* bridge = StandInBridge(); bridge && alertView) {
+        std::vector<DesktopNativeBridge::OpenAlert> alerts = bridge->OpenAlerts();
+        if (!alerts.empty())
+            alertView->Paint(alerts.back());
+    }
     sound.Update();
 }
 

@@ -6,6 +6,7 @@
 #include "engine/desktop/desktop_audio.h"
 #include "engine/desktop/desktop_input.h"
 
+union SDL_Event;
 struct SDL_Renderer;
 struct SDL_Surface;
 struct SDL_Texture;
@@ -13,6 +14,7 @@ struct SDL_Window;
 
 namespace engine {
 
+class AlertView;
 class DesktopPainter;
 class World;
 
@@ -41,10 +43,11 @@ public:
     void Close();
     bool isOpen() const { return window != nullptr; }
 
-    // Handles every pending window event; false once the window was asked to close.
+    // Handles every pending window event; false once the window was asked to close. While the
+    // native part holds an alert open, pointer events go to the alert and not to the game.
     bool PumpEvents();
-    // Paints the world as it is now into the frame and plays what its sources asked for. Meant for
-    // the world's Draw phase (Attach), but callable at any time.
+    // Paints the world as it is now into the frame, the open native alert over it, and plays what
+    // its sources asked for. Meant for the world's Draw phase (Attach), but callable at any time.
     void Draw(const World& world);
     // Shows the last frame painted in the window.
     void Present();
@@ -67,12 +70,16 @@ public:
 
 private:
     bool CreateFrame(DesktopFrame frame);
+    // A pointer event while an alert is open; target pixels come from the window's.
+    void AlertPointer(const SDL_Event& e);
 
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* target = nullptr; // the frame, with a window renderer
     SDL_Surface* surface = nullptr; // the frame, with the software fallback
     std::unique_ptr<DesktopPainter> painter;
+    std::unique_ptr<AlertView> alertView;
+    bool alertWasOpen = false;
     DesktopInput inputState;
     DesktopAudio sound;
     int logicalWidth = 0;

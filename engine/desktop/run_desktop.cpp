@@ -43,7 +43,8 @@ int RunDesktop(Runner& runner)
     const Uint64 period = frequency / 60;
     Uint64 next = SDL_GetPerformanceCounter();
     int drawn = 0;
-    while (frontEnd.PumpEvents() && !(limited && runner.framesRun() >= o.frames)) {
+    // The game's quit (the exit dialog's yes) ends the run after the frame that asked for it.
+    while (!runner.QuitRequested() && frontEnd.PumpEvents() && !(limited && runner.framesRun() >= o.frames)) {
         runner.Step();
         ++drawn;
         frontEnd.Present();

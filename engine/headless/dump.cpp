@@ -1,6 +1,7 @@
 #include "engine/headless/dump.h"
 
 #include "engine/core/registry.h"
+#include "engine/core/tree_walk.h"
 #include "engine/core/world.h"
 
 namespace engine {
@@ -13,7 +14,7 @@ json Components(const SceneObject& o)
 {
     json list = json::array();
     for (const auto& c : o.components()) {
-        if (c->Life().destroyed || dynamic_cast<const Transform*>(c.get()))
+        if (c->isDestroyed() || dynamic_cast<const Transform*>(c.get()))
             continue;
         json entry = {{"type", ComponentRegistry::NameOf(*c)}, {"enabled", c->enabled()}};
         json fields = json::object();
@@ -26,39 +27,37 @@ json Components(const SceneObject& o)
     return list;
 }
 
+// "Root/child/grandchild", by name.
+std::string PathOf(const SceneObject& o)
+{
+    std::string path = o.name();
+    for (const SceneObject* p = o.parent(); p; p = p->parent())
+        path = p->name() + "/" + path;
+    return path;
+}
+
 json Objects(const Scene& scene)
 {
     json list = json::array();
-    struct Item {
-        const SceneObject* object;
-        std::string path;
-    };
-    std::vector<Item> stack;
-    auto roots = scene.GetRootGameObjects();
-    for (auto it = roots.rbegin(); it != roots.rend(); ++it)
-        stack.push_back({*it, (*it)->name()});
-    while (!stack.empty()) {
-        Item item = std::move(stack.back());
-        stack.pop_back();
-        const SceneObject& o = *item.object;
-        const Transform& t = o.transform();
-        list.push_back({
-            {"path", item.path},
-            {"name", o.name()},
-            {"tag", o.tag()},
-            {"layer", o.layer()},
-            {"activeSelf", o.activeSelf()},
-            {"activeInHierarchy", o.activeInHierarchy()},
-            {"position", FieldTraits<Vector3>::Write(t.position())},
-            {"rotation", FieldTraits<Quaternion>::Write(t.rotation())},
-            {"localScale", FieldTraits<Vector3>::Write(t.localScale())},
-            {"components", Components(o)},
+    for (const SceneObject* root : scene.GetRootGameObjects())
+        WalkTree(*root, [&](const SceneObject& o) {
+            if (o.isDestroyed())
+                return WalkStep::Over;
+            const Transform& t = o.transform();
+            list.push_back({
+                {"path", PathOf(o)},
+                {"name", o.name()},
+                {"tag", o.tag()},
+                {"layer", o.layer()},
+                {"activeSelf", o.activeSelf()},
+                {"activeInHierarchy", o.activeInHierarchy()},
+                {"position", FieldTraits<Vector3>::Write(t.position())},
+                {"rotation", FieldTraits<Quaternion>::Write(t.rotation())},
+                {"localScale", FieldTraits<Vector3>::Write(t.localScale())},
+                {"components", Components(o)},
+            });
+            return WalkStep::Into;
         });
-        const auto& children = o.children();
-        for (auto it = children.rbegin(); it != children.rend(); ++it)
-            if (!(*it)->isDestroyed())
-                stack.push_back({it->get(), item.path + "/" + (*it)->name()});
-    }
     return list;
 }
 

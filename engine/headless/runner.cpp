@@ -6,10 +6,14 @@
 #include "engine/io/files.h"
 #include "engine/io/preferences.h"
 #include "engine/render/camera.h"
+#include "engine/services/device.h"
 #include "engine/services/frame_services.h"
+#include "engine/services/native.h"
 
 #include <algorithm>
 #include <charconv>
+#include <cctype>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -74,7 +78,7 @@ std::string RunnerUsage()
 {
     return "usage: plimbo [--headless] [--content DIR] [--data DIR] [--scene NAME] [--config JSON]\n"
            "              [--frames N] [--dt S] [--seed N] [--script FILE] [--dump FILE] [--log FILE]\n"
-           "              [--screen WxH] [--screenshot FILE]\n";
+           "              [--screen WxH] [--screenshot FILE] [--language NAME]\n";
 }
 
 std::optional<RunnerOptions> ParseRunnerOptions(const std::vector<std::string>& args, RunnerError* error)
@@ -99,7 +103,8 @@ std::optional<RunnerOptions> ParseRunnerOptions(const std::vector<std::string>& 
             continue;
         }
         static const char* valued[] = {"--content", "--data", "--scene", "--config", "--frames", "--dt", "--seed",
-                                       "--script", "--dump", "--log", "--screen", "--screenshot"};
+                                       "--script", "--dump", "--log", "--screen", "--screenshot",
+                                       "--language"};
         if (std::find(std::begin(valued), std::end(valued), name) == std::end(valued))
             return fail(name, name.starts_with("-") ? "unknown option" : "unexpected argument");
         std::string value;
@@ -155,6 +160,12 @@ std::optional<RunnerOptions> ParseRunnerOptions(const std::vector<std::string>& 
             o.logFile = value;
         } else if (name == "--screenshot") {
             o.screenshotFile = value;
+        } else if (name == "--language") {
+            // A header name of the localisation table: letters only, so a typo shows here and not
+            // as a silently English game.
+            if (!std::all_of(value.begin(), value.end(), [](unsigned char c) { return std::isalpha(c) != 0; }))
+                return fail(name, "\"" + value + "\" is not a language name (such as English or French)");
+            o.language = value;
         }
     }
     if (o.contentDir.empty())
@@ -169,10 +180,19 @@ Runner::Runner(RunnerOptions options) : opts(std::move(options)), gameWorld(std:
     scriptSink.pause = [this](bool paused) { gameWorld->SetApplicationPause(paused); };
 }
 
+namespace {
+
+// The stand-in of the native part, unless a test put another bridge in.
+DesktopNativeBridge* StandInBridge() { return dynamic_cast<DesktopNativeBridge*>(&NativeBridge::Get()); }
+
+} // namespace
+
 Runner::~Runner()
 {
     player.reset();
     gameWorld.reset();
+    if (DesktopNativeBridge* bridge = StandInBridge())
+        bridge->SetHoldAlerts(false);
     if (sinkReplaced)
         Log::SetSink(std::move(previousSink));
 }
@@ -194,6 +214,12 @@ bool Runner::Start(RunnerError* error)
     }
     if (opts.seed)
         Random::Seed(*opts.seed);
+    if (!opts.language.empty())
+        DeviceInfo::SetLanguage(opts.language);
+    Application::ClearQuitRequest();
+    // A run has a player: alerts wait for a click in the window or a script's "alert" event.
+    if (DesktopNativeBridge* bridge = StandInBridge())
+        bridge->SetHoldAlerts(true);
     Screen::SetSize(opts.screenWidth, opts.screenHeight);
     gameWorld->SetFixedDeltaTime(opts.dt);
 
@@ -270,7 +296,22 @@ void Runner::ConnectDefaultSink()
         scriptSink.back = [] { Input::BackKeyDown(); };
     if (!scriptSink.pause)
         scriptSink.pause = [](bool paused) { Input::SetApplicationPaused(paused); };
+    if (!scriptSink.alert)
+        scriptSink.alert = [](int button) {
+            DesktopNativeBridge* bridge = StandInBridge();
+            if (!bridge || !bridge->AnswerAlert(button)) {
+                Log::Warning("script: no open native alert has a button " + std::to_string(button) +
+                             "; the \"alert\" event at frame " + std::to_string(Time::frameCount()) + " taps nothing");
+                return;
+            }
+            // The answer comes on the bridge's own thread; waiting for it here puts it on the game's
+            // queue before this frame's game code runs, so a scripted run plays the same every time.
+            if (!bridge->WaitIdle(std::chrono::seconds(2)))
+                Log::Warning("script: the native alert's answer is late; it reaches the game in a later frame");
+        };
 }
+
+bool Runner::QuitRequested() const { return Application::QuitRequested(); }
 
 void Runner::Step()
 {
@@ -316,9 +357,12 @@ int Runner::RunHeadless(std::ostream& err)
         err << error.Line() << '\n';
         return 1;
     }
-    for (int i = 0; i < opts.frames; ++i)
+    for (int i = 0; i < opts.frames && !Application::QuitRequested(); ++i)
         Step();
-    if (int left = scriptEventsLeft(); left > 0)
+    if (int left = scriptEventsLeft(); left > 0 && Application::QuitRequested())
+        Log::Info("The game quit at frame " + std::to_string(frameCount) + "; " + std::to_string(left) +
+                  " script events were not delivered");
+    else if (left > 0)
         Log::Warning("script: " + std::to_string(left) + " events come after the last frame (" +
                      std::to_string(opts.frames) + ") and were not delivered");
     if (!opts.dumpFile.empty() && !WriteDump(&error)) {

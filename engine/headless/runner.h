@@ -30,6 +30,7 @@ struct RunnerOptions {
     std::string dumpFile;        // --dump
     std::string logFile;         // --log
     std::string screenshotFile;  // --screenshot, taken by the desktop front-end
+    std::string language;        // --language, the device language ("French"); empty: the system's
     bool headless = false;       // --headless
     int screenWidth = 1920;      // --screen WxH
     int screenHeight = 1080;
@@ -80,9 +81,12 @@ public:
     // Written whole: a temporary file beside it, then renamed over it.
     bool WriteDump(RunnerError* error) const;
 
-    // Start, options().frames frames, the dump. Problems go to `err` as one line. Answers the exit
-    // code: 0 when the run completed.
+    // Start, options().frames frames (fewer when the game quits: the run ends with the frame that
+    // asked), the dump. Problems go to `err` as one line. Answers the exit code: 0 when the run
+    // completed.
     int RunHeadless(std::ostream& err);
+    // The game asked to quit (Application::Quit) by the end of the last frame run.
+    bool QuitRequested() const;
 
 private:
     void ConnectDefaultSink();

@@ -16,6 +16,7 @@ std::optional<ScriptEventType> TypeNamed(const std::string& name)
     static const std::pair<const char*, ScriptEventType> names[] = {
         {"down", ScriptEventType::Down},   {"drag", ScriptEventType::Drag},   {"up", ScriptEventType::Up},
         {"back", ScriptEventType::Back},   {"pause", ScriptEventType::Pause}, {"resume", ScriptEventType::Resume},
+        {"alert", ScriptEventType::Alert},
     };
     for (const auto& [n, t] : names)
         if (name == n)
@@ -57,7 +58,7 @@ std::optional<std::vector<ScriptEvent>> ParseScript(std::string_view text, const
         e.frame = frame->get<int>();
         auto type = j.find("type");
         if (type == j.end() || !type->is_string() || !TypeNamed(type->get<std::string>()))
-            return fail(at + "\"type\" must be one of down, drag, up, back, pause, resume");
+            return fail(at + "\"type\" must be one of down, drag, up, back, pause, resume, alert");
         e.type = *TypeNamed(type->get<std::string>());
         for (const auto& [key, value] : j.items()) {
             if (key == "frame" || key == "type")
@@ -71,6 +72,12 @@ std::optional<std::vector<ScriptEvent>> ParseScript(std::string_view text, const
                 if (!value.is_number() || !std::isfinite(value.get<double>()))
                     return fail(at + "\"" + key + "\" must be a number");
                 (key == "x" ? e.point.x : e.point.y) = value.get<float>();
+            } else if (key == "button") {
+                if (e.type != ScriptEventType::Alert)
+                    return fail(at + "only an alert event has a \"button\"");
+                if (!value.is_number_integer() || value.get<long long>() < 0 || value.get<long long>() > 100)
+                    return fail(at + "\"button\" must be a button index, 0 or more");
+                e.button = value.get<int>();
             } else if (key == "screen") {
                 if (!value.is_boolean())
                     return fail(at + "\"screen\" must be true or false");
@@ -81,6 +88,8 @@ std::optional<std::vector<ScriptEvent>> ParseScript(std::string_view text, const
         }
         if (IsPointer(e.type) && (!j.contains("x") || !j.contains("y")))
             return fail(at + "a pointer event needs \"x\" and \"y\"");
+        if (e.type == ScriptEventType::Alert && !j.contains("button"))
+            return fail(at + "an alert event needs \"button\"");
         events.push_back(e);
     }
     std::stable_sort(events.begin(), events.end(), [](const ScriptEvent& a, const ScriptEvent& b) { return a.frame < b.frame; });
@@ -146,6 +155,12 @@ void ScriptPlayer::DeliverUpTo(int frame)
                 sink.pause(e.type == ScriptEventType::Pause);
             else
                 Drop("pause");
+            break;
+        case ScriptEventType::Alert:
+            if (sink.alert)
+                sink.alert(e.button);
+            else
+                Drop("alert");
             break;
         }
     }

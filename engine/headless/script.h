@@ -11,7 +11,7 @@
 
 namespace engine {
 
-enum class ScriptEventType { Down, Drag, Up, Back, Pause, Resume };
+enum class ScriptEventType { Down, Drag, Up, Back, Pause, Resume, Alert };
 
 // One input event of a runner script, delivered at the start of the frame whose Time::frameCount()
 // is `frame` (the first frame is 1).
@@ -21,6 +21,7 @@ struct ScriptEvent {
     int pointer = 0;
     Vector2 point;       // a world point, or screen pixels when `screen`
     bool screen = false;
+    int button = 0;      // Alert: the button tapped on the native alert on top, from 0
 };
 
 // Where script events go. The front-end fills it: the camera's world-to-screen conversion and the
@@ -32,10 +33,12 @@ struct ScriptSink {
     std::function<void(int pointer, Vector2 screenPoint)> pointerUp;
     std::function<void()> back;
     std::function<void(bool paused)> pause;
+    std::function<void(int button)> alert;
 };
 
 // A JSON array of {"frame": 3, "type": "down"|"drag"|"up"|"back"|"pause"|"resume", "pointer": 0,
-// "x": 1.5, "y": -2, "screen": false}. Every mistake is an error: a script that does something else
+// "x": 1.5, "y": -2, "screen": false} and {"frame": 9, "type": "alert", "button": 0} (a tap on a
+// button of the native alert that is open). Every mistake is an error: a script that does something else
 // than its author meant is worse than one that stops. Events come back in frame order, file order
 // within a frame.
 std::optional<std::vector<ScriptEvent>> ParseScript(std::string_view text, const std::string& file, ContentError* error);

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cassert>
 
+#include "engine/core/access.h"
 #include "engine/core/time.h"
 #include "engine/core/world.h"
 #include "engine/input/event_system.h"
@@ -11,7 +12,7 @@ EventSystem* EventSystem::instance = nullptr;
 
 namespace {
 
-bool Usable(Component& c) { return !c.Life().destroyed && c.isActiveAndEnabled(); }
+bool Usable(Component& c) { return !c.isDestroyed() && c.isActiveAndEnabled(); }
 
 // The nearest object, from `from` up, with an active and enabled component implementing H.
 template <class H>
@@ -157,7 +158,7 @@ void EventSystem::Deliver(SceneObject* target, const char* hook, Fn&& call)
         if (!c || !Usable(*c))
             continue;
         H* handler = dynamic_cast<H*>(c);
-        world.Guard(*c, hook, [&] { call(*handler); });
+        WorldAccess::Guard(world, *c, hook, [&] { call(*handler); });
     }
     list.clear();
     receivers.swap(list);

@@ -175,6 +175,7 @@ public:
         return state;
     }
     static const ColliderGeometry& Geo(const Collider2D& c) { return *c.geometry; }
+    static bool Holds(const Collider2D& c) { return c.proxyId >= 0; }
 
     void Add(Collider2D& c)
     {
@@ -716,7 +717,7 @@ int Physics2D::OverlapCollider(const Collider2D& collider, const ContactFilter2D
 {
     PhysicsState& s = PhysicsState::Get();
     s.Flush();
-    if (collider.proxyId < 0)
+    if (!PhysicsState::Holds(collider))
         return 0;
     const ColliderGeometry& self = Geo(collider);
     s.found.clear();

@@ -49,11 +49,6 @@ public:
     void OnCreated() override;
     void OnDestroyed() override;
 
-    // Engine internals: the broadphase proxy (-1 while out of the physics state) and whether the
-    // transform changed since the world shape was last built.
-    int proxyId = -1;
-    bool moved = true;
-
 protected:
     // Marks the local shape for rebuilding; the next query or bounds() sees the change.
     void ShapeChanged();
@@ -64,7 +59,8 @@ protected:
     bool trigger = false;
 
 private:
-    friend class PhysicsState;
+    friend class PhysicsState; // the broadphase's bookkeeping below is its own
+
 
     // Rebuilds what is stale of the cached shape: the local pieces after a shape change, the world
     // pieces after a move. Cheap when nothing changed (one stamp compare).
@@ -72,6 +68,8 @@ private:
     void StopListening();
 
     std::unique_ptr<ColliderGeometry> geometry;
+    int proxyId = -1;       // the broadphase proxy, -1 while out of the physics state
+    bool moved = true;      // the transform changed since the world shape was last built
     int dirtySlot = -1;     // index in the physics state's dirty list, -1 when not queued
     bool listening = false; // registered as the object's transform listener
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/access.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/time.h"
 
@@ -31,8 +32,8 @@ void ParticleSystem::Play(bool withChildren)
 
 void ParticleSystem::PlaySelf()
 {
-    // Life().enabledNotified: enabled on an active object; elsewhere no frame would ever run it.
-    if (!Life().enabledNotified)
+    // OnEnabled has run: enabled on an active object; elsewhere no frame would ever run it.
+    if (!ComponentAccess::Life(*this).enabledNotified)
         return;
     if (paused) {
         paused = false;

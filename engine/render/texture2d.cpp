@@ -4,12 +4,11 @@
 #include <SDL_image.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <filesystem>
 #include <optional>
-#include <string_view>
 
 #include "engine/core/log.h"
 #include "engine/io/files.h"
@@ -85,95 +84,81 @@ bool JpegSize(const std::vector<std::uint8_t>& b, std::uint32_t& w, std::uint32_
     return false;
 }
 
-// An SVG document: its first tag (after an XML declaration, comments and blanks) is <svg.
-std::optional<std::string_view> SvgTag(const std::vector<std::uint8_t>& b)
+// A picture drawn as an SVG file of the game's own content. Its pixel size is what the root element's
+// width and height say (else its viewBox), read here first for the same reason as a PNG header's.
+bool IsSvg(const std::vector<std::uint8_t>& b)
+{
+    std::string_view head(reinterpret_cast<const char*>(b.data()), std::min<std::size_t>(b.size(), 4096));
+    return head.find("<svg") != std::string_view::npos;
+}
+
+// The number an attribute of the root element starts with ("48", "48px"), or 0.
+float SvgNumber(std::string_view tag, std::string_view name)
+{
+    for (std::size_t at = tag.find(name); at != std::string_view::npos; at = tag.find(name, at + 1)) {
+        // A whole attribute name: "width" must not be found inside "stroke-width".
+        if (at > 0 && tag[at - 1] != ' ' && tag[at - 1] != '\n' && tag[at - 1] != '\t' && tag[at - 1] != '\r')
+            continue;
+        std::size_t eq = at + name.size();
+        while (eq < tag.size() && tag[eq] == ' ')
+            ++eq;
+        if (eq + 1 >= tag.size() || tag[eq] != '=' || (tag[eq + 1] != '"' && tag[eq + 1] != '\''))
+            continue;
+        std::string value(tag.substr(eq + 2, 32));
+        char* end = nullptr;
+        float v = std::strtof(value.c_str(), &end);
+        return end != value.c_str() && v > 0 && v < 1e6f ? v : 0;
+    }
+    return 0;
+}
+
+bool SvgSize(const std::vector<std::uint8_t>& b, std::uint32_t& w, std::uint32_t& h)
 {
     std::string_view text(reinterpret_cast<const char*>(b.data()), b.size());
-    if (text.substr(0, 3) == "\xEF\xBB\xBF")
-        text.remove_prefix(3);
-    for (;;) {
-        size_t lt = text.find('<');
-        if (lt == std::string_view::npos || text.find_first_not_of(" \t\r\n") < lt)
-            return std::nullopt;
-        text.remove_prefix(lt);
-        if (text.substr(0, 4) == "<!--") {
-            size_t end = text.find("-->");
-            if (end == std::string_view::npos)
-                return std::nullopt;
-            text.remove_prefix(end + 3);
-        } else if (text.substr(0, 2) == "<?" || text.substr(0, 2) == "<!") {
-            size_t end = text.find('>');
-            if (end == std::string_view::npos)
-                return std::nullopt;
-            text.remove_prefix(end + 1);
-        } else if (text.substr(0, 4) == "<svg" && text.size() > 4 && std::strchr(" \t\r\n>", text[4])) {
-            size_t end = text.find('>');
-            return end == std::string_view::npos ? std::nullopt : std::optional(text.substr(0, end));
-        } else {
-            return std::nullopt;
-        }
-    }
-}
-
-// The number an attribute of the tag starts with (width="64", width="64px"); none without one.
-std::optional<double> SvgNumber(std::string_view tag, std::string_view attribute, int index = 0)
-{
-    for (size_t at = tag.find(attribute); at != std::string_view::npos; at = tag.find(attribute, at + 1)) {
-        // A whole attribute name: "width", not "stroke-width".
-        if (at == 0 || !std::strchr(" \t\r\n", tag[at - 1]))
-            continue;
-        size_t eq = tag.find_first_not_of(" \t", at + attribute.size());
-        if (eq == std::string_view::npos || tag[eq] != '=')
-            continue;
-        size_t q = tag.find_first_of("\"'", eq);
-        if (q == std::string_view::npos)
-            return std::nullopt;
-        size_t close = tag.find(tag[q], q + 1);
-        std::string value(tag.substr(q + 1, close == std::string_view::npos ? std::string_view::npos : close - q - 1));
-        for (char& c : value)
-            if (c == ',')
-                c = ' ';
-        const char* p = value.c_str();
-        for (int i = 0; i <= index; ++i) {
-            char* next = nullptr;
-            double v = std::strtod(p, &next);
-            if (next == p)
-                return std::nullopt;
-            if (i == index)
-                return v;
-            p = next;
-        }
-    }
-    return std::nullopt;
-}
-
-// The pixel size an SVG is drawn at: its width and height, else its view box's.
-bool SvgSize(std::string_view tag, std::uint32_t& w, std::uint32_t& h)
-{
-    auto width = SvgNumber(tag, "width"), height = SvgNumber(tag, "height");
-    if (!width || !height) {
-        width = SvgNumber(tag, "viewBox", 2);
-        height = SvgNumber(tag, "viewBox", 3);
-    }
-    // Past the largest side on purpose, so the size check below names it.
-    auto side = [](double v) { return !(v >= 1) ? 0u : v > 1e6 ? 1000000u : static_cast<std::uint32_t>(std::lround(v)); };
-    if (!width || !height)
+    std::size_t open = text.find("<svg");
+    std::size_t close = open == std::string_view::npos ? open : text.find('>', open);
+    if (close == std::string_view::npos)
         return false;
-    w = side(*width);
-    h = side(*height);
+    std::string_view tag = text.substr(open, close - open);
+    float fw = SvgNumber(tag, "width");
+    float fh = SvgNumber(tag, "height");
+    if (fw <= 0 || fh <= 0) {
+        std::size_t box = tag.find("viewBox=\"");
+        if (box == std::string_view::npos)
+            return false;
+        std::string numbers(tag.substr(box + 9, 64));
+        float v[4] = {};
+        char* p = numbers.data();
+        for (float& x : v) {
+            char* end = nullptr;
+            x = std::strtof(p, &end);
+            if (end == p)
+                return false;
+            p = end;
+            while (*p == ' ' || *p == ',')
+                ++p;
+        }
+        fw = v[2];
+        fh = v[3];
+        if (!(fw > 0 && fh > 0 && fw < 1e6f && fh < 1e6f))
+            return false;
+    }
+    w = static_cast<std::uint32_t>(fw + 0.5f);
+    h = static_cast<std::uint32_t>(fh + 0.5f);
     return true;
 }
 
-std::optional<Decoded> Decode(const std::vector<std::uint8_t>& bytes, std::string& why)
+std::optional<Decoded> Decode(const std::vector<std::uint8_t>& bytes, std::string& why, bool allowSvg = false)
 {
     std::uint32_t w = 0, h = 0;
     bool png = IsPng(bytes);
-    std::optional<std::string_view> svg = png || IsJpeg(bytes) ? std::nullopt : SvgTag(bytes);
-    if (!png && !IsJpeg(bytes) && !svg) {
-        why = "not a PNG, JPEG or SVG image";
+    // Only files of the content are drawings: bytes from the web never reach the SVG parser.
+    bool svg = !png && allowSvg && !IsJpeg(bytes) && IsSvg(bytes);
+    if (!png && !svg && !IsJpeg(bytes)) {
+        why = allowSvg ? "not a PNG, JPEG or SVG image" : "not a PNG or JPEG image";
         return std::nullopt;
     }
-    if (!(svg ? SvgSize(*svg, w, h) : png ? PngSize(bytes, w, h) : JpegSize(bytes, w, h))) {
+    if (!(svg ? SvgSize(bytes, w, h) : png ? PngSize(bytes, w, h) : JpegSize(bytes, w, h))) {
         why = "no image size in the header";
         return std::nullopt;
     }
@@ -188,12 +173,13 @@ std::optional<Decoded> Decode(const std::vector<std::uint8_t>& bytes, std::strin
     }
     // The decoder needs no video subsystem: it reads from memory into a surface.
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-    // An SVG is drawn at the size checked above, whatever its own parser would pick.
-    SDL_Surface* loaded = !rw ? nullptr
-                          : svg ? IMG_LoadSizedSVG_RW(rw, static_cast<int>(w), static_cast<int>(h))
-                                : IMG_Load_RW(rw, 1);
-    if (rw && svg)
+    SDL_Surface* loaded = nullptr;
+    if (rw && svg) {
+        loaded = IMG_LoadSizedSVG_RW(rw, static_cast<int>(w), static_cast<int>(h));
         SDL_RWclose(rw);
+    } else if (rw) {
+        loaded = IMG_Load_RW(rw, 1);
+    }
     if (!loaded) {
         why = SDL_GetError();
         return std::nullopt;
@@ -272,7 +258,7 @@ std::shared_ptr<Texture2D> Texture2D::FromFile(const std::string& path)
         return nullptr;
     }
     std::string why;
-    auto image = Decode(*bytes, why);
+    auto image = Decode(*bytes, why, std::filesystem::path(path).extension() == ".svg");
     if (!image) {
         Log::Warning("Texture2D: \"" + path + "\" is not a usable image: " + why);
         return nullptr;

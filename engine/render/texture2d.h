@@ -25,8 +25,7 @@ public:
     Texture2D(int width, int height);
     Texture2D() : Texture2D(1, 1) {}
 
-    // A PNG, JPEG or SVG file; null after one log line when it cannot be read or decoded. An SVG is
-    // drawn at its width and height (else its view box's size) in pixels.
+    // A PNG or JPEG file; null after one log line when it cannot be read or decoded.
     static std::shared_ptr<Texture2D> FromFile(const std::string& path);
 
     int width() const { return w; }
@@ -34,7 +33,7 @@ public:
     // Answers false, after one log line, for a size outside 1..MAX_SIZE. The pixels are cleared.
     bool Reinitialize(int width, int height);
 
-    // Replaces size and pixels with a decoded PNG, JPEG or SVG. Bytes that are not one: one log line,
+    // Replaces size and pixels with a decoded PNG or JPEG. Bytes that are not one: one log line,
     // false, and the texture stays as it was. The texture is applied (its version moves) on success.
     bool LoadImage(const std::vector<std::uint8_t>& bytes, bool markNonReadable = false);
     // Empty (after a log line) when the texture is not readable or encoding fails.

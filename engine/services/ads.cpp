@@ -1,25 +1,14 @@
 #include "engine/services/ads.h"
 
 #include "engine/core/log.h"
+#include "engine/services/service_slot.h"
 
 #include <algorithm>
 
 namespace engine {
 
 namespace {
-
-std::shared_ptr<AdsService>& CurrentService()
-{
-    static std::shared_ptr<AdsService> current;
-    return current;
-}
-
-DesktopAdsService& DefaultService()
-{
-    static DesktopAdsService service;
-    return service;
-}
-
+using AdsSlot = ServiceSlot<AdsService, DesktopAdsService>;
 } // namespace
 
 // --- AdEvent ---------------------------------------------------------------------------------
@@ -46,13 +35,9 @@ void AdEvent::Raise(const AdInfo& info) const
 
 // --- AdsService ------------------------------------------------------------------------------
 
-AdsService& AdsService::Get()
-{
-    auto& current = CurrentService();
-    return current ? *current : DefaultService();
-}
+AdsService& AdsService::Get() { return AdsSlot::Get(); }
 
-void AdsService::Set(std::shared_ptr<AdsService> service) { CurrentService() = std::move(service); }
+void AdsService::Set(std::shared_ptr<AdsService> service) { AdsSlot::Set(std::move(service)); }
 
 // --- DesktopAdsService -----------------------------------------------------------------------
 

@@ -1,34 +1,19 @@
 #include "engine/services/downloader.h"
 
 #include "engine/core/log.h"
+#include "engine/services/service_slot.h"
 
 namespace engine {
 
 namespace {
-
-std::shared_ptr<ExpansionDownloader>& CurrentDownloader()
-{
-    static std::shared_ptr<ExpansionDownloader> current;
-    return current;
-}
-
-DesktopExpansionDownloader& DefaultDownloader()
-{
-    static DesktopExpansionDownloader downloader;
-    return downloader;
-}
-
+using DownloaderSlot = ServiceSlot<ExpansionDownloader, DesktopExpansionDownloader>;
 } // namespace
 
-ExpansionDownloader& ExpansionDownloader::Get()
-{
-    auto& current = CurrentDownloader();
-    return current ? *current : DefaultDownloader();
-}
+ExpansionDownloader& ExpansionDownloader::Get() { return DownloaderSlot::Get(); }
 
 void ExpansionDownloader::Set(std::shared_ptr<ExpansionDownloader> downloader)
 {
-    CurrentDownloader() = std::move(downloader);
+    DownloaderSlot::Set(std::move(downloader));
 }
 
 void DesktopExpansionDownloader::Fetch()

@@ -2,6 +2,7 @@
 
 #include "engine/core/log.h"
 #include "engine/services/main_thread.h"
+#include "engine/services/service_slot.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,20 +11,12 @@ namespace engine {
 
 namespace {
 
-std::shared_ptr<NativeBridge>& CurrentBridge()
-{
-    static std::shared_ptr<NativeBridge> current;
-    return current;
-}
-
-DesktopNativeBridge& DefaultBridge()
-{
-    static DesktopNativeBridge bridge;
-    return bridge;
-}
+using BridgeSlot = ServiceSlot<NativeBridge, DesktopNativeBridge>;
 
 std::string Describe(const NativeCall& call)
 {
+    if (call.isFieldWrite)
+        return "Native field: " + call.className + "." + call.method + " = " + (call.args.empty() ? "" : call.args[0]);
     std::string line = "Native call: " + call.className + "." + call.method + "(";
     for (std::size_t i = 0; i < call.args.size(); ++i)
         line += (i ? ", " : "") + call.args[i];
@@ -46,6 +39,17 @@ void NativeBridge::CallStatic(const std::string& className, const std::string& m
     call.className = className;
     call.method = method;
     call.args = std::move(args);
+    Invoke(std::move(call));
+}
+
+void NativeBridge::SetStaticField(const std::string& className, const std::string& field, std::string value)
+{
+    NativeCall call;
+    call.isStatic = true;
+    call.isFieldWrite = true;
+    call.className = className;
+    call.method = field;
+    call.args.push_back(std::move(value));
     Invoke(std::move(call));
 }
 
@@ -83,13 +87,9 @@ void NativeBridge::Call(const std::string& className, const std::string& method,
     Invoke(std::move(call));
 }
 
-NativeBridge& NativeBridge::Get()
-{
-    auto& current = CurrentBridge();
-    return current ? *current : DefaultBridge();
-}
+NativeBridge& NativeBridge::Get() { return BridgeSlot::Get(); }
 
-void NativeBridge::Set(std::shared_ptr<NativeBridge> bridge) { CurrentBridge() = std::move(bridge); }
+void NativeBridge::Set(std::shared_ptr<NativeBridge> bridge) { BridgeSlot::Set(std::move(bridge)); }
 
 // --- DesktopNativeBridge ---------------------------------------------------------------------
 
@@ -163,6 +163,50 @@ bool DesktopNativeBridge::WebViewShown() const
     return webViewShown;
 }
 
+void DesktopNativeBridge::SetHoldAlerts(bool hold)
+{
+    std::lock_guard lock(mutex);
+    holdAlerts = hold;
+    if (!hold)
+        heldAlerts.clear(); // dropped unanswered, as alerts are when the app dies
+}
+
+bool DesktopNativeBridge::HoldAlerts() const
+{
+    std::lock_guard lock(mutex);
+    return holdAlerts;
+}
+
+std::vector<DesktopNativeBridge::OpenAlert> DesktopNativeBridge::OpenAlerts() const
+{
+    std::lock_guard lock(mutex);
+    std::vector<OpenAlert> out;
+    out.reserve(heldAlerts.size());
+    for (const auto& held : heldAlerts)
+        out.push_back(held.shown);
+    return out;
+}
+
+bool DesktopNativeBridge::AnswerAlert(int index)
+{
+    std::shared_ptr<NativeAlertListener> listener;
+    std::string answer;
+    {
+        std::lock_guard lock(mutex);
+        if (heldAlerts.empty())
+            return false;
+        const HeldAlert& top = heldAlerts.back();
+        if (index < 0 || static_cast<std::size_t>(index) >= top.shown.buttons.size())
+            return false;
+        listener = top.listener;
+        answer = top.shown.buttons[static_cast<std::size_t>(index)];
+        heldAlerts.pop_back();
+    }
+    LogLine("Native alert answered: " + answer);
+    Schedule([listener, answer] { listener->onButtonTapped(answer); }, std::chrono::milliseconds(0));
+    return true;
+}
+
 bool DesktopNativeBridge::WaitIdle(std::chrono::milliseconds timeout)
 {
     std::unique_lock lock(mutex);
@@ -176,6 +220,17 @@ void DesktopNativeBridge::Invoke(NativeCall call)
     {
         std::lock_guard lock(mutex);
         calls.push_back(call);
+        // An alert that shows its buttons waits for the player; one without (a consent form) has
+        // nothing to click here and is answered as scripted.
+        if (call.alertListener && holdAlerts && HasButtonTexts(call.method) && call.args.size() > 2) {
+            OpenAlert shown;
+            shown.id = nextAlertId++;
+            shown.title = call.args[0];
+            shown.message = call.args[1];
+            shown.buttons.assign(call.args.begin() + 2, call.args.end());
+            heldAlerts.push_back({std::move(shown), call.alertListener});
+            return;
+        }
         if (call.alertListener) {
             auto byTitle = call.args.empty() ? script.end() : script.find(call.args[0]);
             auto byMethod = script.find(call.method);
@@ -234,13 +289,13 @@ void DesktopNativeBridge::AskRedirect(std::shared_ptr<NativeWebViewListener> lis
     });
 }
 
-void DesktopNativeBridge::Schedule(std::function<void()> run)
+void DesktopNativeBridge::Schedule(std::function<void()> run, std::optional<std::chrono::milliseconds> after)
 {
     {
         std::lock_guard lock(mutex);
         if (stopping)
             return;
-        jobs.push_back({std::chrono::steady_clock::now() + delay, nextOrder++, std::move(run)});
+        jobs.push_back({std::chrono::steady_clock::now() + after.value_or(delay), nextOrder++, std::move(run)});
         if (!worker.joinable())
             worker = std::thread([this] { WorkerLoop(); });
     }

@@ -37,6 +37,7 @@ public:
 // One call into the native part, as made.
 struct NativeCall {
     bool isStatic = false;
+    bool isFieldWrite = false;       // a static field set: `method` names the field, args[0] is the value
     std::string className;
     std::string method;
     std::vector<std::string> args;   // string arguments in order; a string array is spread here
@@ -51,6 +52,8 @@ public:
     virtual ~NativeBridge() = default;
 
     void CallStatic(const std::string& className, const std::string& method, std::vector<std::string> args);
+    // Sets a static field of a native class (the plug-in's activity before its instance is made).
+    void SetStaticField(const std::string& className, const std::string& field, std::string value);
     void Call(const std::string& className, const std::string& method, std::vector<std::string> args,
               int number = 0);
     void Call(const std::string& className, const std::string& method, std::vector<std::string> args,
@@ -61,6 +64,9 @@ public:
     // The current bridge: a DesktopNativeBridge unless one was set. Set(nullptr) restores that one.
     static NativeBridge& Get();
     static void Set(std::shared_ptr<NativeBridge> bridge);
+
+    // What the device's current activity is handed over as; the stand-in has none of its own.
+    static constexpr const char* CURRENT_ACTIVITY = "currentActivity";
 
 protected:
     virtual void Invoke(NativeCall call) = 0;
@@ -74,6 +80,9 @@ protected:
 //    as text. A negative index never answers (a dialog left open).
 //  - "loadWebView" and "showBrowserView" ask their listener's redirectURL for the address;
 //    "closeBrowserView" answers its listener's closeBrowserView with 0.
+//  - With HoldAlerts on (the runner: a window shows the alert, a script answers it), an alert with
+//    button texts is not answered by the script above: it stays open until AnswerAlert picks one of
+//    its buttons, as the player would, and the answer then comes at once on the worker thread.
 class DesktopNativeBridge : public NativeBridge {
 public:
     DesktopNativeBridge();
@@ -98,6 +107,21 @@ public:
     // Waits until every answer already due has been delivered (bounded). Answers true when idle.
     bool WaitIdle(std::chrono::milliseconds timeout);
 
+    // An alert waiting for the player, as it stands on the screen.
+    struct OpenAlert {
+        int id = 0;
+        std::string title;
+        std::string message;
+        std::vector<std::string> buttons;
+    };
+    void SetHoldAlerts(bool hold);
+    bool HoldAlerts() const;
+    // The alerts held open, oldest first; the last one is on top.
+    std::vector<OpenAlert> OpenAlerts() const;
+    // Taps button `index` of the alert on top: it closes and its listener gets the button's text.
+    // False, with nothing changed, when no alert is open or it has no such button.
+    bool AnswerAlert(int index);
+
 protected:
     void Invoke(NativeCall call) override;
 
@@ -108,7 +132,8 @@ private:
         std::function<void()> run;
     };
 
-    void Schedule(std::function<void()> run);
+    // After the answer delay unless told otherwise.
+    void Schedule(std::function<void()> run, std::optional<std::chrono::milliseconds> after = std::nullopt);
     void AskRedirect(std::shared_ptr<NativeWebViewListener> listener, std::string url);
     void WorkerLoop();
 
@@ -125,6 +150,13 @@ private:
     int runningJobs = 0;
     bool stopping = false;
     std::shared_ptr<NativeWebViewListener> webViewListener;
+    bool holdAlerts = false;
+    struct HeldAlert {
+        OpenAlert shown;
+        std::shared_ptr<NativeAlertListener> listener;
+    };
+    std::vector<HeldAlert> heldAlerts;
+    int nextAlertId = 1;
     std::string webViewUrl;
     bool webViewShown = false;
     std::thread worker; // started on the first answer; last member, so it starts after the rest exists

@@ -114,7 +114,7 @@ Graphic* UiRaycaster::RaycastGraphic(Vector2 screen)
         auto hit = [&](SceneObject& o, const UiFrame& f, const UiFrame&) {
             for (const auto& c : o.components()) {
                 auto* g = dynamic_cast<Graphic*>(c.get());
-                if (g && g->raycastTarget && !g->Life().destroyed && g->isActiveAndEnabled() &&
+                if (g && g->raycastTarget && !g->isDestroyed() && g->isActiveAndEnabled() &&
                     UiFrameToScreen(f, f.rect).Contains(screen))
                     top = g;
             }
@@ -141,7 +141,7 @@ void CollectUiDrawList(std::vector<UiDrawItem>& out)
         auto add = [&](SceneObject& o, const UiFrame& f, const UiFrame&) {
             for (const auto& c : o.components()) {
                 auto* g = dynamic_cast<Graphic*>(c.get());
-                if (!g || g->Life().destroyed || !g->isActiveAndEnabled())
+                if (!g || g->isDestroyed() || !g->isActiveAndEnabled())
                     continue;
                 UiDrawItem item;
                 item.graphic = g;

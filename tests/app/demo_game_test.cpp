@@ -1,5 +1,6 @@
-// The demo game end to end: the runner on the real content with the demo script enters the room
-// from the first scene, puts the ball on the table, goes back and enters again.
+// The demo game end to end: the runner on the real content with the demo script accepts the first
+// run's consent, enters the room from the first scene, puts the ball on the table, goes back and
+// enters again.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -54,6 +55,11 @@ TEST(DemoGameTest, TheScriptedVisitIsSavedAndRebuilt)
         std::ostringstream err;
         ASSERT_EQ(runner.RunHeadless(err), 0) << err.str();
     }
+
+    // The consent form came first: the terms were agreed to, with ads left not personalised.
+    json prefs = ReadJson(root / "data" / "preferences.json");
+    EXPECT_TRUE(prefs.contains("CONSENT_AGREEMENT"));
+    EXPECT_EQ(prefs["CONSENT_PERSONALIZED"], 0);
 
     // Leaving the room wrote its arrangement, with the ball where the finger put it, on the table.
     json saved = ReadJson(root / "data" / "Storage" / "Room.json");

@@ -466,6 +466,33 @@ TEST_F(ContentTest, BuildListAndSceneSource)
     EXPECT_NE(errors[1].find("is not a scene name"), std::string::npos);
 }
 
+// Records the active scene that its creation hook sees.
+class SceneWatcher : public Component {
+public:
+    template <class T>
+    static void Describe(Fields<T>&) {}
+    void OnCreated() override
+    {
+        Scene* active = World::Current().GetActiveScene();
+        journal.push_back(active ? active->name() : std::string("none"));
+    }
+};
+
+TEST_F(ContentTest, ASceneLoadedInPlaceOfTheOthersIsActiveWhileItsObjectsAreCreated)
+{
+    ComponentRegistry::Register<SceneWatcher>("SceneWatcher");
+    content.Write("build.json", R"({"scenes": ["One", "Two"]})");
+    content.Write("Scenes/One.json", R"({"objects": [{"name": "Watcher", "components": [{"type": "SceneWatcher"}]}]})");
+    content.Write("Scenes/Two.json", R"({"objects": [{"name": "Watcher", "components": [{"type": "SceneWatcher"}]}]})");
+    ASSERT_FALSE(LoadBuildList(world, content.path()));
+    world.SetSceneSource(MakeSceneSource(content.path(), [](const ContentError&) {}));
+    world.LoadScene("One");
+    // Added beside it, a scene leaves the active one as it is (the loader makes it active later).
+    world.LoadScene("Two", LoadSceneMode::Additive);
+    EXPECT_EQ(journal, (std::vector<std::string>{"One", "One"}));
+    EXPECT_EQ(world.GetActiveScene()->name(), "One");
+}
+
 TEST_F(ContentTest, BadBuildListsAreErrors)
 {
     struct Case {

@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "engine/core/log.h"
 #include "engine/core/registry.h"
+#include "engine/core/tree_walk.h"
 #include "engine/core/world.h"
 
 using namespace engine;
@@ -158,6 +161,122 @@ TEST_F(CoreTest, ComponentLookups)
     EXPECT_EQ(a->GetComponentInChildren<Probe>(Inactive::Include), pc);
     EXPECT_EQ(pc->GetComponentInParent<Transform>(), &c->transform());
     EXPECT_EQ(a->GetComponentsInChildren<Transform>(Inactive::Include).size(), 3u);
+}
+
+TEST_F(CoreTest, TreeWalksGoInChildOrderAndFollowTheVisitorsAnswer)
+{
+    // r(a(a1, a2), b(b1))
+    auto* r = world.CreateObject("r");
+    auto* a = world.CreateObject("a", r);
+    world.CreateObject("a1", a);
+    world.CreateObject("a2", a);
+    auto* b = world.CreateObject("b", r);
+    world.CreateObject("b1", b);
+    auto names = [&](auto walk) {
+        std::string out;
+        walk([&](SceneObject& o) { out += (out.empty() ? "" : " ") + o.name(); });
+        return out;
+    };
+    EXPECT_EQ(names([&](auto add) { WalkTree(*r, add); }), "r a a1 a2 b b1");
+    EXPECT_EQ(names([&](auto add) { WalkTreeChildrenFirst(*r, add); }), "a1 a2 a b1 b r");
+    EXPECT_EQ(names([&](auto add) {
+                  WalkTree(*r, [&](SceneObject& o) {
+                      add(o);
+                      return o.name() == "a" ? WalkStep::Over : WalkStep::Into;
+                  });
+              }),
+              "r a b b1");
+    EXPECT_EQ(names([&](auto add) {
+                  WalkTree(*r, [&](SceneObject& o) {
+                      add(o);
+                      return o.name() == "a1" ? WalkStep::Stop : WalkStep::Into;
+                  });
+              }),
+              "r a a1");
+    // A visitor may walk a tree of its own: each walk keeps its own stack.
+    std::vector<int> inner;
+    WalkTree(static_cast<const SceneObject&>(*r), [&](const SceneObject&) {
+        int n = 0;
+        WalkTree(*b, [&](SceneObject&) { ++n; });
+        inner.push_back(n);
+    });
+    EXPECT_EQ(inner, std::vector<int>(6, 2));
+}
+
+// ---------------------------------------------------------------- each-frame work
+
+TEST_F(CoreTest, PhaseHooksChangedWhileTheyRunBehaveAsOverASnapshot)
+{
+    LogCapture log;
+    std::vector<std::string> ran;
+    int self = 0;
+    int removedLater = 0;
+    bool changed = false;
+    self = world.AddFrameHook(FramePhase::Start, [&] {
+        ran.push_back("self");
+        world.RemoveFrameHook(self); // while it runs
+    });
+    world.AddFrameHook(FramePhase::Start, [&] {
+        ran.push_back("changer");
+        world.RemoveFrameHook(removedLater); // later in this very pass
+        if (std::exchange(changed, true))
+            return;
+        // Enough to move the list's storage, were they put in it during the walk.
+        for (int i = 0; i < 64; ++i)
+            world.AddFrameHook(FramePhase::Start, [&] { ran.push_back("new start"); });
+        world.AddFrameHook(FramePhase::End, [&] { ran.push_back("new end"); });
+        int gone = world.AddFrameHook(FramePhase::Start, [&] { ran.push_back("never"); });
+        world.RemoveFrameHook(gone);
+    });
+    removedLater = world.AddFrameHook(FramePhase::Start, [&] { ran.push_back("removed"); });
+    world.AddFrameHook(FramePhase::Start, [] { throw std::runtime_error("hook fails"); });
+    world.AddFrameHook(FramePhase::Start, [&] { ran.push_back("tail"); });
+
+    world.Step();
+    // Added ones wait for the next pass of their phase (a later phase's comes this frame); removed
+    // ones do not run after their removal; a throwing one is logged and the rest go on.
+    EXPECT_EQ(ran, (std::vector<std::string>{"self", "changer", "tail", "new end"}));
+    EXPECT_TRUE(log.HasLine("Exception in a frame hook: hook fails"));
+
+    ran.clear();
+    world.Step();
+    std::vector<std::string> second{"changer", "tail"};
+    second.insert(second.end(), 64, "new start");
+    second.push_back("new end");
+    EXPECT_EQ(ran, second);
+}
+
+// Overrides declared every way a class may declare them.
+class PrivateFrame : public Component {
+public:
+    int frames = 0;
+
+private:
+    void OnFrame() override { ++frames; }
+};
+class LateOnly : public Component {
+public:
+    void OnLateFrame() override {}
+};
+class InheritsFrame : public Probe {};
+static_assert(FrameHooksOf<Component>() == 0);
+static_assert(FrameHooksOf<Transform>() == 0);
+static_assert(FrameHooksOf<PrivateFrame>() == FrameHooks::ON_FRAME);
+static_assert(FrameHooksOf<LateOnly>() == FrameHooks::ON_LATE_FRAME);
+static_assert(FrameHooksOf<InheritsFrame>() == FrameHooks::ON_FRAME);
+
+TEST_F(CoreTest, EveryWayOfMakingAComponentKeepsItsEachFrameHook)
+{
+    ComponentRegistry::Register<PrivateFrame>("PrivateFrame");
+    auto* byClass = world.CreateObject("class")->AddComponent<PrivateFrame>();
+    // Of a class the world cannot know here: every hook is called.
+    auto* byPointer =
+        static_cast<PrivateFrame*>(world.CreateObject("pointer")->AddComponent(std::make_unique<PrivateFrame>()));
+    auto* byRegistry = world.Instantiate(*byClass->object())->GetComponent<PrivateFrame>();
+    world.Step();
+    world.Step();
+    for (PrivateFrame* c : {byClass, byPointer, byRegistry})
+        EXPECT_EQ(c->frames, 2) << c->name();
 }
 
 // ---------------------------------------------------------------- routines

@@ -8,7 +8,9 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <chrono>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,7 @@
 #include "engine/core/log.h"
 #include "engine/core/registry.h"
 #include "engine/core/world.h"
+#include "engine/desktop/alert_view.h"
 #include "engine/desktop/desktop_audio.h"
 #include "engine/desktop/desktop_front_end.h"
 #include "engine/desktop/desktop_input.h"
@@ -34,6 +37,8 @@
 #include "engine/render/sprite_mask.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/render/texture2d.h"
+#include "engine/services/main_thread.h"
+#include "engine/services/native.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/debug_gui.h"
 #include "engine/ui/graphic.h"
@@ -445,6 +450,65 @@ TEST_P(DesktopDrawTest, CanvasImagesRawImagesTextAndDebugLabelsOverTheWorld)
     EXPECT_GT(boldRight, plainRight);
     EXPECT_GT(CountNear(p, 5, 5, 105, 35, YELLOW), 20);
     DebugGui::Clear();
+}
+
+TEST_P(DesktopDrawTest, AnOpenNativeAlertIsDrawnOverTheSceneAndAnsweredByAClickOnItsButton)
+{
+    Plain("under", {0, 0, 0}, {20, 20}, Color::Red());
+    auto bridge = std::make_shared<DesktopNativeBridge>();
+    bridge->SetHoldAlerts(true);
+    NativeBridge::Set(bridge);
+    struct Answers : NativeAlertListener {
+        std::mutex mutex;
+        std::vector<std::string> texts;
+        void onButtonTapped(std::string text) override
+        {
+            std::lock_guard lock(mutex);
+            texts.push_back(text);
+        }
+    };
+    auto answers = std::make_shared<Answers>();
+    NativeBridge::Get().Call("Plugin", "showDialog", {"Plimbo", "Do you want to exit?", "Yes", "No"}, answers);
+    const auto alert = bridge->OpenAlerts().at(0);
+    const AlertView::Layout l = AlertView::LayOut(alert, 320, 180);
+    ASSERT_EQ(l.buttons.size(), 2u);
+    EXPECT_LT(l.buttons[0].x + l.buttons[0].w, l.buttons[1].x) << "the buttons side by side, in order";
+    EXPECT_LT(l.panel.y + l.panel.h, 180.f);
+
+    // The panel over the middle, the scene dimmed around it. Target rows count from the top.
+    Picture p = Shot();
+    ASSERT_TRUE(p.ok());
+    auto at = [&](float x, float y) { return p.At(static_cast<int>(x), 179 - static_cast<int>(y)); };
+    const SDL_FRect& b = l.buttons[1];
+    EXPECT_EQ(at(l.panel.x + 2, l.panel.y + l.panel.h / 2), (Rgb{250, 250, 247}));
+    EXPECT_EQ(at(b.x + 1, b.y + 1), (Rgb{36, 128, 214})) << "a button's face";
+    Rgb dimmed = at(5, 5);
+    EXPECT_LT(dimmed.r, 255);
+    EXPECT_GT(dimmed.r, dimmed.g) << "the red scene shows through, darker";
+
+    // A click on "No" answers it; the game sees no pointer while the alert is up.
+    const int cx = static_cast<int>(b.x + b.w / 2), cy = static_cast<int>(b.y + b.h / 2);
+    SDL_Event down = Mouse(SDL_MOUSEBUTTONDOWN, cx, cy), up = Mouse(SDL_MOUSEBUTTONUP, cx, cy);
+    SDL_Event escape{};
+    escape.type = SDL_KEYDOWN;
+    escape.key.keysym.sym = SDLK_ESCAPE;
+    SDL_PushEvent(&escape);
+    SDL_PushEvent(&down);
+    SDL_PushEvent(&up);
+    EXPECT_TRUE(frontEnd.PumpEvents());
+    ASSERT_TRUE(bridge->WaitIdle(std::chrono::seconds(5)));
+    {
+        std::lock_guard lock(answers->mutex);
+        EXPECT_EQ(answers->texts, std::vector<std::string>{"No"});
+    }
+    EXPECT_TRUE(bridge->OpenAlerts().empty());
+    EXPECT_TRUE(Drain().empty()) << "the click and the back key were the alert's";
+    // Closed, the next click is the game's again.
+    SDL_PushEvent(&down);
+    EXPECT_TRUE(frontEnd.PumpEvents());
+    EXPECT_EQ(Drain().size(), 1u);
+    NativeBridge::Set(nullptr);
+    MainThreadQueue::Clear();
 }
 
 // A 20 x 20 picture in four colours, shown 2 x 2 units (10 pixels per unit).

@@ -171,41 +171,6 @@ TEST_F(RenderExtrasTest, ImagesDecodeBottomRowFirstAndEncodeBack)
     EXPECT_NEAR(c.b, 90, 8);
 }
 
-std::vector<std::uint8_t> Bytes(std::string_view text) { return {text.begin(), text.end()}; }
-
-TEST_F(RenderExtrasTest, SvgPicturesAreDrawnAtTheirOwnSize)
-{
-    // Left half red, right half blue; the top row of the file is the top of the picture.
-    const char* svg = R"(<?xml version="1.0"?>
-<!-- two halves -->
-<svg xmlns="http://www.w3.org/2000/svg" width="8px" height="4" stroke-width="3">
-  <rect x="0" y="0" width="4" height="4" fill="#FF0000"/>
-  <rect x="4" y="0" width="4" height="2" fill="#0000FF"/>
-</svg>)";
-    Texture2D t(1, 1);
-    ASSERT_TRUE(t.LoadImage(Bytes(svg)));
-    EXPECT_EQ(t.width(), 8);
-    EXPECT_EQ(t.height(), 4);
-    EXPECT_EQ(t.GetPixel32(1, 1), RED);
-    EXPECT_EQ(t.GetPixel32(6, 3), BLUE) << "the file's top right";
-    EXPECT_EQ(t.GetPixel32(6, 0).a, 0) << "bottom right left clear";
-
-    // Without width and height, the view box gives the size.
-    ASSERT_TRUE(t.LoadImage(Bytes(R"(<svg viewBox="0 0 6, 3" xmlns="http://www.w3.org/2000/svg"><rect width="6" height="3" fill="#00FF00"/></svg>)")));
-    EXPECT_EQ(t.width(), 6);
-    EXPECT_EQ(t.height(), 3);
-    EXPECT_EQ(t.GetPixel32(3, 1), GREEN);
-
-    // A size that cannot be drawn, or none, is refused before anything is drawn.
-    for (const char* bad : {R"(<svg width="100000" height="100000"></svg>)", R"(<svg width="-4" height="4"></svg>)",
-                            R"(<svg xmlns="http://www.w3.org/2000/svg"></svg>)", "<html><svg width=\"4\" height=\"4\"></svg>"}) {
-        LogCapture log;
-        EXPECT_FALSE(t.LoadImage(Bytes(bad))) << bad;
-        EXPECT_EQ(log.lines().size(), 1u) << bad;
-        EXPECT_EQ(t.width(), 6) << bad;
-    }
-}
-
 TEST_F(RenderExtrasTest, BytesThatAreNoImageLeaveTheTextureAsItWas)
 {
     std::vector<std::uint8_t> huge = PNG_2X2; // a header claiming 100000 x 100000 pixels

@@ -11,6 +11,9 @@
 #include "engine/core/world.h"
 #include "engine/headless/runner.h"
 #include "engine/register/register_engine.h"
+#include "engine/services/device.h"
+#include "engine/services/main_thread.h"
+#include "engine/services/native.h"
 #include "support/temp_content.h"
 
 using namespace engine;
@@ -28,6 +31,28 @@ public:
     static void Describe(Fields<T>& f) { f.Field("speed", &Recorder::speed).Field("buddy", &Recorder::buddy); }
     void OnFrame() override { events.push_back(std::to_string(Time::frameCount()) + ":frame"); }
     void OnApplicationPause(bool paused) override { events.push_back(paused ? "paused" : "resumed"); }
+};
+
+// On its first frame asks "Leave?" through the native part; a "Yes" quits, as the game's exit dialog
+// does (the answer comes on the native thread: the quit is the frame loop's to do).
+class Asker : public Component {
+public:
+    template <class T>
+    static void Describe(Fields<T>&) {}
+    void OnFirstFrame() override
+    {
+        struct Quitter : NativeAlertListener {
+            void onButtonTapped(std::string text) override
+            {
+                MainThreadQueue::Enqueue([text] {
+                    events.push_back(std::to_string(Time::frameCount()) + ":" + text);
+                    if (text == "Yes")
+                        Application::Quit();
+                });
+            }
+        };
+        NativeBridge::Get().Call("Plugin", "showDialog", {"Leave?", "Really?", "Yes", "No"}, std::make_shared<Quitter>());
+    }
 };
 
 std::optional<RunnerOptions> Parse(std::vector<std::string> args, RunnerError* error = nullptr)
@@ -83,7 +108,7 @@ TEST(RunnerOptionsTest, EveryOptionAndTheDefaults)
 
     auto o = Parse({"--headless", "--content", "c", "--data=d", "--scene", "Main", "--config", R"({"module": 2})",
                     "--frames", "12", "--dt", "0.1", "--seed", "42", "--script", "s.json", "--dump", "out.json",
-                    "--log", "run.log", "--screen", "800x600", "--screenshot", "shot.png"});
+                    "--log", "run.log", "--screen", "800x600", "--screenshot", "shot.png", "--language", "French"});
     ASSERT_TRUE(o);
     EXPECT_TRUE(o->headless);
     EXPECT_EQ(o->contentDir, "c");
@@ -99,6 +124,8 @@ TEST(RunnerOptionsTest, EveryOptionAndTheDefaults)
     EXPECT_EQ(o->screenWidth, 800);
     EXPECT_EQ(o->screenHeight, 600);
     EXPECT_EQ(o->screenshotFile, "shot.png");
+    EXPECT_EQ(o->language, "French");
+    EXPECT_EQ(d->language, "");
 }
 
 TEST(RunnerOptionsTest, BadArgumentsGiveOneLineNamingTheOption)
@@ -116,6 +143,7 @@ TEST(RunnerOptionsTest, BadArgumentsGiveOneLineNamingTheOption)
         {{"--screen", "800"}, R"(plimbo: --screen: "800" is not a size WIDTHxHEIGHT in pixels)"},
         {{"--screen", "0x600"}, R"(plimbo: --screen: "0x600" is not a size WIDTHxHEIGHT in pixels)"},
         {{"--config", "{"}, R"(plimbo: --config: "{" is not JSON)"},
+        {{"--language", "fr_FR"}, R"(plimbo: --language: "fr_FR" is not a language name (such as English or French))"},
         {{"--scene"}, "plimbo: --scene: needs a value"},
         {{"--dump="}, "plimbo: --dump: needs a value"},
         {{"--headless=yes"}, "plimbo: --headless: takes no value"},
@@ -137,9 +165,10 @@ TEST(ScriptTest, ParsesEventsInFrameOrder)
       {"frame": 2, "type": "down", "pointer": 1, "x": 1.5, "y": -2},
       {"frame": 5, "type": "back"},
       {"frame": 2, "type": "drag", "x": 100, "y": 200, "screen": true},
-      {"frame": 7, "type": "pause"}, {"frame": 8, "type": "resume"}])", "s.json", &error);
+      {"frame": 7, "type": "pause"}, {"frame": 8, "type": "resume"},
+      {"frame": 9, "type": "alert", "button": 1}])", "s.json", &error);
     ASSERT_TRUE(s) << error.Text();
-    ASSERT_EQ(s->size(), 6u);
+    ASSERT_EQ(s->size(), 7u);
     // Stable: within a frame, file order.
     EXPECT_EQ((*s)[0].type, ScriptEventType::Down);
     EXPECT_EQ((*s)[0].pointer, 1);
@@ -151,6 +180,8 @@ TEST(ScriptTest, ParsesEventsInFrameOrder)
     EXPECT_EQ((*s)[3].type, ScriptEventType::Back);
     EXPECT_EQ((*s)[4].type, ScriptEventType::Pause);
     EXPECT_EQ((*s)[5].type, ScriptEventType::Resume);
+    EXPECT_EQ((*s)[6].type, ScriptEventType::Alert);
+    EXPECT_EQ((*s)[6].button, 1);
 }
 
 TEST(ScriptTest, MistakesAreErrorsNamingTheEvent)
@@ -171,6 +202,10 @@ TEST(ScriptTest, MistakesAreErrorsNamingTheEvent)
         {R"([{"frame": 1, "type": "down", "pointer": 10, "x": 0, "y": 0}])", R"(s.json: event 1: "pointer" must be 0..9)"},
         {R"([{"frame": 1, "type": "down", "x": 0, "y": 0, "scren": true}])", R"(s.json: event 1: unknown key "scren")"},
         {"[\n{\"frame\": 1,\n", "s.json:3: "},
+        {R"([{"frame": 1, "type": "alert"}])", R"(s.json: event 1: an alert event needs "button")"},
+        {R"([{"frame": 1, "type": "alert", "button": -1}])", R"(s.json: event 1: "button" must be a button index, 0 or more)"},
+        {R"([{"frame": 1, "type": "alert", "button": "Yes"}])", R"(s.json: event 1: "button" must be a button index, 0 or more)"},
+        {R"([{"frame": 1, "type": "back", "button": 0}])", R"(s.json: event 1: only an alert event has a "button")"},
     };
     for (const Case& c : cases) {
         ContentError error;
@@ -207,6 +242,35 @@ TEST_F(RunnerTest, ScriptEventsReachTheSinkAtTheirFrameBeforeFrameHooks)
                                                 "3:frame", "4:up 2 0,0", "paused", "4:frame", "resumed", "5:frame"}));
     EXPECT_EQ(runner.scriptEventsLeft(), 1);
     EXPECT_TRUE(log.Contains("script: 1 events come after the last frame (5)"));
+}
+
+TEST_F(RunnerTest, AlertsWaitForTheScriptsTapAndAQuitEndsTheRunWithItsFrame)
+{
+    ComponentRegistry::Register<Asker>("Asker");
+    content.Write("script.json", R"([{"frame": 3, "type": "alert", "button": 5}, {"frame": 6, "type": "alert", "button": 1},
+                                     {"frame": 8, "type": "alert", "button": 0}])");
+    auto bridge = std::make_shared<DesktopNativeBridge>();
+    NativeBridge::Set(bridge);
+    // Two asks: "No" keeps the run going, "Yes" ends it with the frame that quits.
+    content.Write("Scenes/Main.json", R"({"objects": [{"id": 1, "name": "A", "components": [{"type": "Asker"}]},
+                                                      {"id": 2, "name": "B", "components": [{"type": "Asker"}]}]})");
+    {
+        Runner runner(Options({"--frames", "50", "--language", "French", "--script", (content.path() / "script.json").string()}));
+        LogCapture log;
+        std::ostringstream err;
+        ASSERT_EQ(runner.RunHeadless(err), 0) << err.str();
+        EXPECT_EQ(DeviceInfo::Language(), "French");
+        EXPECT_TRUE(log.Contains("script: no open native alert has a button 5; the \"alert\" event at frame 3 taps nothing"));
+        // Held for the player: nothing answered until the script's taps, the top alert first.
+        EXPECT_EQ(events, (std::vector<std::string>{"7:No", "9:Yes"}));
+        EXPECT_TRUE(runner.QuitRequested());
+        EXPECT_EQ(runner.framesRun(), 9);
+        EXPECT_TRUE(bridge->OpenAlerts().empty());
+    }
+    EXPECT_FALSE(bridge->HoldAlerts()) << "the runner's player leaves with it";
+    NativeBridge::Set(nullptr);
+    DeviceInfo::Reset();
+    Application::ClearQuitRequest();
 }
 
 TEST_F(RunnerTest, DumpHoldsEveryLoadedSceneWithObjectsAndFields)

@@ -427,6 +427,56 @@ TEST_F(NativeBridgeTest, WebViewAsksForRedirectsOnItsOwnThread)
     EXPECT_EQ(listener->closeCodes, std::vector<int>{0});
 }
 
+TEST_F(NativeBridgeTest, HeldAlertsWaitForTheirButtonAndAnswerTheTopOneFirst)
+{
+    bridge->SetHoldAlerts(true);
+    bridge->ScriptAnswer("Leave?", 0); // a held alert is the player's, not the script's
+    std::vector<std::string> answers;
+    auto listener = std::make_shared<QueuingAlertListener>([&](std::string text) { answers.push_back(text); });
+    NativeBridge::Get().Call("Plugin", "showDialog", {"Leave?", "Do you want to exit?", "Yes", "No"}, listener);
+    NativeBridge::Get().Call("Plugin", "showDialog", {"Sure?", "", "Ok"}, listener);
+    ASSERT_TRUE(bridge->WaitIdle(5s));
+    MainThreadQueue::Drain();
+    EXPECT_TRUE(answers.empty());
+    auto open = bridge->OpenAlerts();
+    ASSERT_EQ(open.size(), 2u);
+    EXPECT_EQ(open[0].title, "Leave?");
+    EXPECT_EQ(open[0].message, "Do you want to exit?");
+    EXPECT_EQ(open[0].buttons, (std::vector<std::string>{"Yes", "No"}));
+    EXPECT_NE(open[0].id, open[1].id);
+
+    EXPECT_FALSE(bridge->AnswerAlert(1)) << "the top alert has one button";
+    EXPECT_FALSE(bridge->AnswerAlert(-1));
+    ASSERT_TRUE(bridge->AnswerAlert(0));
+    ASSERT_TRUE(bridge->AnswerAlert(1));
+    EXPECT_FALSE(bridge->AnswerAlert(0)) << "none open";
+    ASSERT_TRUE(bridge->WaitIdle(5s));
+    MainThreadQueue::Drain();
+    EXPECT_EQ(answers, (std::vector<std::string>{"Ok", "No"}));
+
+    // A form without button texts has nothing to click here: it is answered as scripted.
+    bridge->ScriptAnswer("showConsentDialog", 1);
+    EXPECT_EQ(Answer({"https://terms.invalid", "https://privacy.invalid"}, "showConsentDialog"),
+              std::vector<std::string>{"1"});
+    // Let go, the open alerts are dropped unanswered.
+    NativeBridge::Get().Call("Plugin", "showDialog", {"Left", "", "Ok"}, listener);
+    bridge->SetHoldAlerts(false);
+    EXPECT_TRUE(bridge->OpenAlerts().empty());
+}
+
+TEST_F(NativeBridgeTest, StaticFieldsAreSetAndLoggedAsSuch)
+{
+    LogCapture log;
+    NativeBridge::Get().SetStaticField("Plugin", "mainActivity", NativeBridge::CURRENT_ACTIVITY);
+    EXPECT_TRUE(log.HasLine("Native field: Plugin.mainActivity = currentActivity"));
+    auto calls = bridge->Calls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_TRUE(calls[0].isStatic);
+    EXPECT_TRUE(calls[0].isFieldWrite);
+    EXPECT_EQ(calls[0].method, "mainActivity");
+    EXPECT_EQ(calls[0].args, std::vector<std::string>{"currentActivity"});
+}
+
 TEST_F(NativeBridgeTest, DestroyingTheBridgeDropsPendingAnswers)
 {
     std::atomic<int> answered{0};
