@@ -13,6 +13,7 @@
 #include "engine/core/world.h"
 #include "engine/physics/physics.h"
 #include "engine/render/mesh.h"
+#include "engine/ui/text.h"
 
 using engine::Animator;
 using engine::Collider2D;
@@ -262,6 +263,82 @@ void IEMovingConveyorBelt::Move(float x)
             uv.x -= whole;
     }
     mesh->SetUVs(uvs);
+}
+
+// ---------------------------------------------------------------- scanner and scales
+
+bool IEScanner::OnHandleInteractee(IObject* interactee)
+{
+    if (!interactee)
+        return false;
+    HandleInteractee(interactee);
+    if (SceneObject* s = scanningAnim.Get())
+        if (Animator* a = s->GetComponent<Animator>())
+            a->Play("anim0");
+    return true;
+}
+
+void IEWeighMachine::Init()
+{
+    IEShelf::Init();
+    SetText(w);
+}
+
+bool IEWeighMachine::OnHandleInteractee(IObject* interactee)
+{
+    if (!interactee || interactee->Bottom() < Bottom())
+        return false;
+    // Parenting it here tells the scales it left wherever it was, these scales included.
+    HandleInteractee(interactee);
+    Weigh(*interactee);
+    return true;
+}
+
+void IEWeighMachine::OnChildRemoved(IEntity* child)
+{
+    IEShelf::OnChildRemoved(child);
+    for (auto it = weighed.begin(); it != weighed.end();) {
+        // The child itself, and any weighed child destroyed meanwhile.
+        if (!it->first || it->first.Get() == child) {
+            w -= it->second;
+            it = weighed.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    SetText(w);
+}
+
+void IEWeighMachine::FromJSON(engine::JsonNode node)
+{
+    IEShelf::FromJSON(node);
+    for (int i = 0; i < transform().childCount(); ++i)
+        if (IObject* o = transform().GetChild(i)->object()->GetComponent<IObject>(); o && o->Parent() == this)
+            Weigh(*o);
+}
+
+void IEWeighMachine::Weigh(IEntity& child)
+{
+    for (const auto& [who, amount] : weighed)
+        if (who.Get() == &child)
+            return; // counted once
+    const int amount = WeightOf(child);
+    weighed.emplace_back(&child, amount);
+    w += amount;
+    SetText(w);
+}
+
+int IEWeighMachine::WeightOf(const IEntity& e)
+{
+    const float v = e.Width() * WEIGHT_PER_UNIT;
+    // A collider of absurd size must not overflow the int.
+    return std::isfinite(v) ? static_cast<int>(std::clamp(v, -1e6f, 1e6f)) : 0;
+}
+
+void IEWeighMachine::SetText(int weight)
+{
+    if (engine::Text* label = weighingText.Get())
+        label->text = std::to_string(weight) + ".00";
 }
 
 // ---------------------------------------------------------------- dispensers

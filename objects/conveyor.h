@@ -7,6 +7,7 @@
 
 #include "core/scene/iobject.h"
 #include "core/scene/io_simple_tap.h"
+#include "objects/ie_shelf_stand_in.h"
 #include "engine/core/asset.h"
 #include "engine/core/routine.h"
 #include "engine/math/vector.h"
@@ -15,6 +16,7 @@ namespace engine {
 class Animator;
 class Mesh;
 class MeshFilter;
+class SceneObject;
 class Text;
 class Transform;
 } // namespace engine
@@ -124,6 +126,60 @@ public:
 
 private:
     std::vector<engine::Vector2> uvs; // Move's buffer
+};
+
+// A barcode scanner: a shelf that takes whatever is put on it, even below its bottom, and plays its
+// scanning animation.
+class IEScanner : public IEShelf {
+public:
+    template <class T>
+    static void Describe(engine::Fields<T>& f)
+    {
+        IEShelf::Describe(f);
+        f.Field("scanningAnim", &IEScanner::scanningAnim);
+    }
+
+    bool OnHandleInteractee(IObject* interactee) override;
+
+    engine::Ref<engine::SceneObject> scanningAnim;
+};
+
+// Scales: a shelf whose label shows the weight of what stands on it, 20 a unit of width.
+//
+// NOTE: each child's weight is recorded when it is weighed and that amount is taken off when it
+// leaves: measured again on the way out, a box that changed size, or one the shelf's reader put on
+// without weighing it, would leave the scales below their start.
+class IEWeighMachine : public IEShelf {
+public:
+    static constexpr float WEIGHT_PER_UNIT = 20;
+
+    template <class T>
+    static void Describe(engine::Fields<T>& f)
+    {
+        IEShelf::Describe(f);
+        f.Field("weighingText", &IEWeighMachine::weighingText);
+        f.Field("w", &IEWeighMachine::w);
+    }
+
+    // The shelf's, then the label.
+    void Init() override;
+    bool OnHandleInteractee(IObject* interactee) override;
+    void OnChildRemoved(IEntity* child) override;
+    // The shelf's reader, then the children it restored are weighed.
+    void FromJSON(engine::JsonNode node) override;
+
+    // The label shows the weight followed by ".00".
+    void SetText(int weight);
+    // What the scales add for an object: its main-collider width times 20, cut toward zero.
+    static int WeightOf(const IEntity& e);
+
+    engine::Ref<engine::Text> weighingText;
+    int w = 0;
+
+private:
+    void Weigh(IEntity& child);
+    // Children weighed and not yet gone, with what each added.
+    std::vector<std::pair<engine::Ref<IEntity>, int>> weighed;
 };
 
 // A bottle dispenser: a tap makes the next of its bottle templates, above it, after `delay`; one

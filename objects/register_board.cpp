@@ -9,6 +9,7 @@
 #include "engine/core/scene_object.h"
 #include "engine/physics/physics.h"
 #include "engine/render/mesh.h"
+#include "engine/ui/text.h"
 
 // The field tables name these types by reference: they are whole here.
 void RegisterBoardComponents()
@@ -18,6 +19,8 @@ void RegisterBoardComponents()
     IObjectRegistry::RegisterType<Duster>("Duster");
     IObjectRegistry::RegisterType<IOConveyorBelt>("IOConveyorBelt");
     engine::ComponentRegistry::Register<IEMovingConveyorBelt>("IEMovingConveyorBelt");
+    engine::ComponentRegistry::Register<IEScanner>("IEScanner");
+    engine::ComponentRegistry::Register<IEWeighMachine>("IEWeighMachine");
     IObjectRegistry::RegisterType<BottleGenerator>("BottleGenerator");
     IObjectRegistry::RegisterType<TicketMachine>("TicketMachine");
 }

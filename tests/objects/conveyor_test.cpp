@@ -12,6 +12,7 @@
 #include "engine/core/log.h"
 #include "engine/physics/physics.h"
 #include "engine/render/mesh.h"
+#include "engine/ui/text.h"
 #include "objects/conveyor.h"
 
 using coretest::TestObject;
@@ -338,6 +339,103 @@ TEST_F(DispenserTest, EachTapOnTheTicketMachineMakesOneMoreTicket)
         EXPECT_EQ(t->object()->parent(), machine->object());
         EXPECT_EQ(t->GetISystem(), host);
     }
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- scanner and scales
+
+namespace {
+
+class ShelfMachineTest : public boardtest::ObjectsTest {
+protected:
+    // Scales 2 wide and 0.4 high at (0, 0), their label on a child, starting at 0.
+    IEWeighMachine* Scales()
+    {
+        auto* scales = Add<IEWeighMachine>("Scales", {0, 0, 0}, {2, 0.4f});
+        scales->localY = 0.7f;
+        label = Child(scales->object(), "Label", {0, -0.5f, -0.1f})->AddComponent<engine::Text>();
+        scales->weighingText = label;
+        return scales;
+    }
+    TestObject* Box(const std::string& name, Vector3 at, Vector2 size)
+    {
+        auto* box = Add<TestObject>(name, at, size);
+        box->filter = {ID::GROUNDSURFACE, ID::GROUND};
+        return box;
+    }
+
+    engine::Text* label = nullptr;
+};
+
+TEST_F(ShelfMachineTest, TheScalesShowWhatStandsOnThemAndCountEachBoxOnce)
+{
+    BuildHost();
+    auto* scales = Scales();
+    auto* box = Box("Box", {3, 0.5f, 0}, {1.26f, 0.6f});
+    auto* crate = Box("Crate", {-3, 0.5f, 0}, {0.5f, 0.5f});
+    Attach();
+    Load();
+    Steps(1);
+    EXPECT_EQ(scales->id, ID::GROUNDSURFACE);
+    EXPECT_EQ(label->text, "0.00");
+
+    EXPECT_TRUE(scales->OnHandleInteractee(box));
+    EXPECT_EQ(label->text, "25.00") << "1.26 wide";
+    EXPECT_EQ(box->Parent(), scales);
+    Steps(30);
+    EXPECT_NEAR(box->LocalPosition().y, 0.7f, 1e-4);
+
+    // Below the scales' bottom: refused.
+    crate->SetPosition({-3, -2, 0});
+    EXPECT_FALSE(scales->OnHandleInteractee(crate));
+    EXPECT_EQ(label->text, "25.00");
+
+    // Put again on the scales it stands on (a release while the load settles): still once.
+    EXPECT_TRUE(scales->OnHandleInteractee(box));
+    EXPECT_EQ(label->text, "25.00");
+    box->SetParent(scales); // and parented to them once more, as the shelf's reader does
+    EXPECT_EQ(scales->w, 0) << "it left and came back without being weighed";
+    scales->FromJSON(engine::JsonNode::Object()); // the reader's end weighs what it restored
+    EXPECT_EQ(label->text, "25.00");
+
+    // Picked up off the scales: back to 0.
+    Press(0, {box->Position().x, box->Position().y});
+    ASSERT_TRUE(box->IsSelected());
+    EXPECT_EQ(label->text, "0.00");
+    EXPECT_EQ(scales->w, 0);
+
+    // Grown while it stood there, it still takes off what it put on.
+    Release(0, {8, 3});
+    crate->SetPosition({0, 0.5f, 0});
+    EXPECT_TRUE(scales->OnHandleInteractee(crate));
+    EXPECT_EQ(label->text, "10.00");
+    crate->MainCollider()->SetSize({3, 0.5f});
+    crate->SetParent(nullptr);
+    EXPECT_EQ(label->text, "0.00");
+}
+
+TEST_F(ShelfMachineTest, TheScannerTakesABoxEvenBelowItsBottomAndPlays)
+{
+    BuildHost();
+    auto* scanner = Add<IEScanner>("Scanner", {0, 0, 0}, {1.5f, 0.3f});
+    scanner->localY = 0.4f;
+    auto* beam = Child(scanner->object(), "Beam", {0, 0.3f, -0.1f});
+    auto* animator = beam->AddComponent<Animator>();
+    animator->SetController(AnimatorController::FromJson(
+        R"({"layers": [{"states": [{"name": "idle"}, {"name": "anim0", "length": 0.5}]}]})", "scan"));
+    scanner->scanningAnim = beam;
+    auto* box = Box("Box", {0, -3, 0}, {0.6f, 0.6f});
+    Attach();
+    Load();
+    Steps(1);
+    EXPECT_EQ(animator->GetCurrentStateName(), "idle");
+    ASSERT_LT(box->Bottom(), scanner->Bottom());
+    EXPECT_TRUE(scanner->OnHandleInteractee(box));
+    EXPECT_EQ(box->Parent(), scanner);
+    EXPECT_EQ(animator->GetCurrentStateName(), "anim0");
+    EXPECT_FLOAT_EQ(scanner->dz, 0.01f);
+    EXPECT_FLOAT_EQ(scanner->placementRange, 1);
 }
 
 } // namespace
