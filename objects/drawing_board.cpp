@@ -237,8 +237,9 @@ void Drawable::MarkPixelsToColour(Vector2 centerPixel, int penThickness, Color c
     x0 = std::max(x0, 0);
     x1 = std::min(x1, columns - 1);
     const Color32 paint = Color32::From(colourOfPen);
-    for (int x = x0; x <= x1; ++x)
-        for (int y = y0; y <= y1; ++y)
+    // Row by row: the pixels of a row lie side by side.
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x)
             MarkPixelToChange(x, y, paint);
 }
 
