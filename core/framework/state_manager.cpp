@@ -106,6 +106,12 @@ void StateManager::SetState(int index)
     currentStateIndex = index;
 }
 
+void StateManager::ForgetCurrentState()
+{
+    currentState = nullptr;
+    currentStateIndex = 0;
+}
+
 int StateManager::ToggleStates(const std::vector<int>& indices)
 {
     if (indices.empty())

@@ -61,6 +61,9 @@ public:
 
     void SetState(const std::string& name);
     void SetState(int index);
+    // Leaves the machine without a current state and runs no exit: the owner starts over without
+    // the state it had (a character coming back into a scene).
+    void ForgetCurrentState();
     // The element after the current index in `indices` (wrapping), or the first; entered and answered.
     int ToggleStates(const std::vector<int>& indices);
 

@@ -1,5 +1,6 @@
 #include "core/scene/ie_ground_surface.h"
 
+#include "core/scene/character_links.h"
 #include "core/scene/id.h"
 #include "core/scene/interactive_system.h"
 #include "core/scene/iobject.h"
@@ -66,10 +67,11 @@ JsonNode IEGroundSurface::ToJSON(JsonNode node)
         node = JsonNode::Object();
     node.Set("name", object()->name());
     JsonNode children = JsonNode::Array();
-    // TODO(characters): objects of classes derived from the character (not the character itself)
-    // are left out here once characters exist; the palette saves those.
+    // NOTE: a character, baby or animal put on the surface is the palette's: saved here it would come
+    // back beside the palette's own copy at every visit.
     for (IObject* o : GetComponentsInChildren<IObject>(Inactive::Exclude)) {
-        if (o->object() == object() || o->transform().parent() != &transform() || !o->isActiveAndEnabled())
+        if (o->object() == object() || o->transform().parent() != &transform() || !o->isActiveAndEnabled() ||
+            IPaletteObjectMarker::Is(o))
             continue;
         JsonNode item = o->ToJSON();
         if (item.Exists())

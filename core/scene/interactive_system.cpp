@@ -12,6 +12,7 @@
 #include "core/framework/scene_links.h"
 #include "core/framework/sound_manager.h"
 #include "core/framework/storage_manager.h"
+#include "core/scene/character_links.h"
 #include "core/scene/icombo_system.h"
 #include "core/scene/ie_main_ground.h"
 #include "core/scene/iinput_system.h"
@@ -306,7 +307,8 @@ JsonNode InteractiveSystem::ExportJSON()
 void InteractiveSystem::SerializeChildren(Transform& parent, JsonNode items)
 {
     for (IObject* o : GetImmediateIObjects(parent)) {
-        if (o->id == ID::CHARACTER)
+        // Babies and animals too: every palette object comes back from the palette's store.
+        if (o->id == ID::CHARACTER || IPaletteObjectMarker::Is(o))
             continue;
         if (o->id == ID::CHILDREN_SERIALIZER) {
             SerializeChildren(o->transform(), items);

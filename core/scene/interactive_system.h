@@ -105,8 +105,9 @@ public:
     void SaveAll();
     // {"items": [...]} of the loose objects directly under the host.
     engine::JsonNode ExportJSON();
-    // Appends the items of the parent's direct objects: characters are left out (the palette keeps
-    // them), a grouping object (CHILDREN_SERIALIZER) gives its own direct objects instead of itself.
+    // Appends the items of the parent's direct objects: characters and every other palette object
+    // are left out (the palette keeps them), a grouping object (CHILDREN_SERIALIZER) gives its own
+    // direct objects instead of itself.
     void SerializeChildren(engine::Transform& parent, engine::JsonNode items);
     // On each direct child its first draggable object, when that one is active and enabled.
     std::vector<IObject*> GetImmediateIObjects(engine::Transform& parent) const;

@@ -71,6 +71,8 @@ public:
     bool IsDragging() const { return pointerId != EMPTY; }
     float DragVelocity() const { return dragVelocity; }
     engine::Vector3 TargetPosition() const { return targetPosition; }
+    // Where the camera heads next; the next frame clamps it to the soft limits as any target.
+    void SetTargetPosition(engine::Vector3 p) { targetPosition = p; }
 
     float autoScrollThreshold = 0.4f;
     bool lockX = false;

@@ -95,13 +95,13 @@ bool IOSimpleTap::OnTap(Vector2 worldPoint, int)
     // A state from a damaged file may sit at the top of the int range; the step must not overflow.
     currentState = currentState == std::numeric_limits<int>::max() ? 0 : currentState + 1;
     UpdateState();
-    PlayStateSound();
+    TapTapSound();
     if (AudioSource* s = audio3D.Get())
         s->SetEnabled(!s->enabled());
     return true;
 }
 
-void IOSimpleTap::PlayStateSound()
+void IOSimpleTap::TapTapSound()
 {
     AudioSource* source = audioS.Get();
     if (source) {

@@ -71,5 +71,6 @@ public:
     std::vector<std::string> tapTriggers;
 
 protected:
-    void PlayStateSound();
+    // The sound of the current state: a clip on the own source, else a one-shot through the host.
+    void TapTapSound();
 };

@@ -24,6 +24,7 @@
 #include "core/scene/io_wrapper.h"
 #include "core/scene/iobject_registry.h"
 #include "core/scene/music_system.h"
+#include "core/scene/rest_points.h"
 #include "core/scene/trash_system.h"
 #include "engine/core/registry.h"
 
@@ -59,6 +60,8 @@ void RegisterCoreComponents()
     IObjectRegistry::RegisterType<IODelete>("IODelete");
     IObjectRegistry::RegisterType<IOWrapper>("IOWrapper");
     ComponentRegistry::Register<ChildrenSerializer>("ChildrenSerializer");
+    ComponentRegistry::Register<Core::RestPoint>("RestPoint");
+    ComponentRegistry::Register<Core::SleepPoint>("SleepPoint");
     ComponentRegistry::Register<Core::Enitites::IONextScene>("IONextScene");
     ComponentRegistry::Register<Core::Enitites::IOPreviousScene>("IOPreviousScene");
     RegisterStorageComponents();

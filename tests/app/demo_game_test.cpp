@@ -70,7 +70,8 @@ TEST(DemoGameTest, TheScriptedVisitIsSavedAndRebuilt)
     ASSERT_NE(ball, nullptr);
     EXPECT_NEAR((*ball)["pos"][0].get<float>(), 3.5f, 0.05f);
     EXPECT_NEAR((*ball)["pos"][1].get<float>(), 0.f, 0.05f);
-    EXPECT_EQ(saved["items"].size(), 8u);
+    json shipped = ReadJson(content + "/StreamingAssets/Storage/Room.json");
+    EXPECT_EQ(saved["items"].size(), shipped["items"].size()) << "every object of the room, once";
 
     // Entering again rebuilt the room from that file: the ball is on the table, once.
     json dump = ReadJson(root / "dump.json");
@@ -98,9 +99,11 @@ TEST(DemoGameTest, EveryWayOfEnteringShowsTheSavedRoom)
     // The shipped first arrangement without its duck: a room only the saved file can give.
     json room = ReadJson(content + "/StreamingAssets/Storage/Room.json");
     auto& items = room["items"];
+    const size_t all = items.size();
     items.erase(std::remove_if(items.begin(), items.end(), [](const json& i) { return i["guid"] == "room-duck"; }),
                 items.end());
-    ASSERT_EQ(items.size(), 7u);
+    ASSERT_EQ(items.size(), all - 1);
+    const size_t rest = items.size();
     const std::string play = (root / "play.json").string();
 
     struct Case {
@@ -138,7 +141,7 @@ TEST(DemoGameTest, EveryWayOfEnteringShowsTheSavedRoom)
         std::string log((std::istreambuf_iterator<char>(logFile)), std::istreambuf_iterator<char>());
         EXPECT_EQ(log.find("Not found"), std::string::npos) << "every saved object resolves";
         json saved = ReadJson(root / "data" / "Storage" / "Room.json");
-        EXPECT_EQ(saved["items"].size(), 7u) << saved.dump();
+        EXPECT_EQ(saved["items"].size(), rest) << saved.dump();
         if (std::filesystem::exists(root / "dump.json")) {
             json dump = ReadJson(root / "dump.json");
             EXPECT_NE(FindObject(dump, "Playroom/Ball"), nullptr);

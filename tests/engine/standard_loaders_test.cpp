@@ -80,3 +80,39 @@ TEST(StandardLoadersTest, SvgPicturesOfTheContentBecomeSpritesAtTheirDeclaredSiz
     EXPECT_TRUE(log.Contains("not a PNG or JPEG image"));
     Resources::ClearCache();
 }
+
+// Pictures of the game's own content may be drawn as SVG: the texture is rasterised at the size the
+// root element gives (its viewBox when it has no width and height), and a sprite file cuts it as any
+// image. A file that only claims to be an SVG is refused with a line naming it.
+TEST(StandardLoadersTest, VectorPicturesLoadAsTexturesOfTheirOwnSize)
+{
+    TempContent content;
+    content.Write("Resources/Art/Box.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="40" height="20">)"
+                                           R"(<rect x="0" y="0" width="40" height="20" fill="#FF0000"/></svg>)");
+    content.Write("Resources/Art/Dot.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 16 8" stroke-width="3">)"
+                                           R"(<circle cx="4" cy="4" r="4" fill="#00FF00"/></svg>)");
+    content.Write("Resources/Art/Box.sprite", R"({"image": "Box.svg", "pixelsPerUnit": 20})");
+    content.Write("Resources/Art/Fake.svg", "<svg but nothing more");
+    Resources::SetContentRoot(content.path());
+    Resources::ClearCache();
+    RegisterStandardLoaders();
+
+    auto box = Resources::Load<Texture2D>("Art/Box");
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->width(), 40);
+    EXPECT_EQ(box->height(), 20);
+    EXPECT_EQ(box->GetPixel(20, 10), Color(1, 0, 0, 1));
+    auto dot = Resources::Load<Texture2D>("Art/Dot");
+    ASSERT_TRUE(dot);
+    EXPECT_EQ(dot->width(), 16) << "the viewBox gives the size; stroke-width is not the width";
+    EXPECT_EQ(dot->height(), 8);
+
+    auto sprite = Resources::Load<Sprite>("Art/Box.sprite");
+    ASSERT_TRUE(sprite);
+    EXPECT_EQ(sprite->size(), Vector2(2, 1));
+
+    LogCapture log;
+    EXPECT_FALSE(Resources::Load<Texture2D>("Art/Fake"));
+    EXPECT_TRUE(log.Contains("Fake.svg"));
+    Resources::ClearCache();
+}

@@ -1,0 +1,109 @@
+// The playroom's gadgets end to end: the runner on the real content with the gadgets script opens
+// the cupboard and the gift, pops bubbles, zaps the TV, flies and lands the drone, leaves the room
+// and enters it again.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+
+#include "app/registry.h"
+#include "core/framework/game_manager_2.h"
+#include "engine/core/log.h"
+#include "engine/headless/runner.h"
+
+namespace {
+
+using nlohmann::json;
+
+json ReadJson(const std::filesystem::path& p)
+{
+    std::ifstream in(p);
+    return json::parse(in);
+}
+
+const json* FindObject(const json& dump, const std::string& path)
+{
+    for (const auto& s : dump["scenes"])
+        for (const auto& o : s["objects"])
+            if (o["path"] == path)
+                return &o;
+    return nullptr;
+}
+
+const json* FindItem(const json& saved, const std::string& guid)
+{
+    for (const auto& item : saved["items"])
+        if (item["guid"] == guid)
+            return &item;
+    return nullptr;
+}
+
+TEST(GadgetsGameTest, TheScriptedPlayWithTheGadgetsIsSavedAndRebuilt)
+{
+    RegisterAllComponents();
+    engine::Runner::SetSceneEntry(&Core::GameManager_2::EnterFirstScene);
+    auto root = std::filesystem::temp_directory_path() / ("plimbo_gadgets_game_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(root);
+    std::filesystem::create_directories(root);
+    std::string content = std::string(PLIMBO_SOURCE_DIR) + "/content";
+    engine::RunnerError error;
+    auto options = engine::ParseRunnerOptions(
+        {"--headless", "--content", content, "--data", (root / "data").string(), "--frames", "1000", "--seed", "3",
+         "--script", content + "/Scripts/gadgets.json", "--dump", (root / "dump.json").string(), "--log",
+         (root / "run.log").string()},
+        &error);
+    ASSERT_TRUE(options) << error.Line();
+    {
+        engine::LogCapture quiet;
+        engine::Runner runner(std::move(*options));
+        std::ostringstream err;
+        ASSERT_EQ(runner.RunHeadless(err), 0) << err.str();
+    }
+    std::ifstream logFile(root / "run.log");
+    std::string log((std::istreambuf_iterator<char>(logFile)), std::istreambuf_iterator<char>());
+    EXPECT_NE(log.find("Insidedededdddddd onstoippp"), std::string::npos) << "the drone was stopped";
+    EXPECT_EQ(log.find("Not found"), std::string::npos) << "every saved object resolves";
+
+    // Leaving wrote the cupboard open with its shelf's teddy in its node, the drone flown, the gift
+    // opened (its car loose in the room) and no bubble.
+    json saved = ReadJson(root / "data" / "Storage" / "Room.json");
+    const json* cupboard = FindItem(saved, "room-cupboard");
+    ASSERT_NE(cupboard, nullptr) << saved.dump();
+    EXPECT_EQ((*cupboard)["state"], "1");
+    ASSERT_EQ((*cupboard)["children"].size(), 1u);
+    EXPECT_EQ((*cupboard)["children"][0]["name"], "Shelf");
+    ASSERT_EQ((*cupboard)["children"][0]["children"].size(), 1u);
+    EXPECT_EQ((*cupboard)["children"][0]["children"][0]["guid"], "room-teddy");
+    const json* drone = FindItem(saved, "room-drone");
+    ASSERT_NE(drone, nullptr);
+    EXPECT_EQ((*drone)["state"], 1);
+    EXPECT_EQ(FindItem(saved, "room-giftbox"), nullptr) << "an opened box is gone";
+    EXPECT_NE(FindItem(saved, "room-car"), nullptr) << "its gift is a toy of the room";
+    for (const auto& item : saved["items"])
+        EXPECT_FALSE(item["guid"].get<std::string>().empty()) << item.dump();
+
+    // Entering again rebuilt them: the door open on its shelf, the drone playing "anim1" (its rotors
+    // spin) after it set itself up again, its panel down.
+    json dump = ReadJson(root / "dump.json");
+    EXPECT_EQ(dump["activeScene"], "Room");
+    const json* open = FindObject(dump, "Playroom/Cupboard/Open");
+    const json* closed = FindObject(dump, "Playroom/Cupboard/Closed");
+    ASSERT_NE(open, nullptr);
+    ASSERT_NE(closed, nullptr);
+    EXPECT_TRUE((*open)["activeSelf"].get<bool>());
+    EXPECT_FALSE((*closed)["activeSelf"].get<bool>());
+    EXPECT_NE(FindObject(dump, "Playroom/Cupboard/Shelf/Teddy"), nullptr);
+    const json* rotor = FindObject(dump, "Playroom/Drone/Rotors/Blur L");
+    ASSERT_NE(rotor, nullptr);
+    EXPECT_TRUE((*rotor)["activeSelf"].get<bool>()) << "anim1 shows the spinning rotors";
+    const json* panel = FindObject(dump, "Playroom/Gadgets/Flight/Joystick");
+    ASSERT_NE(panel, nullptr);
+    EXPECT_FALSE((*panel)["activeSelf"].get<bool>());
+    std::filesystem::remove_all(root);
+}
+
+} // namespace
