@@ -8,7 +8,12 @@
 #include "engine/animation/animator.h"
 #include "engine/core/registry.h"
 #include "engine/ui/canvas.h"
+#include "engine/physics/physics.h"
+#include "engine/render/mesh.h"
+#include "engine/ui/text.h"
 #include "objects/containers.h"
+#include "objects/conveyor.h"
+#include "objects/drawing_board.h"
 #include "objects/drone.h"
 #include "objects/grounds.h"
 #include "objects/scene_switch.h"
@@ -44,4 +49,14 @@ void RegisterObjectComponents()
     ComponentRegistry::Register<BedTimeClock>("BedTimeClock");
     Animator::RegisterBehaviour("DayNightSwitchBehaviour", [] { return std::make_unique<DayNightSwitchBehaviour>(); });
     Animator::RegisterBehaviour("ShowWhilePlaying", [] { return std::make_unique<ShowWhilePlayingBehaviour>(); });
+    // The drawing board and the till.
+    IObjectRegistry::RegisterType<Core::Entities::Drawable>("Drawable");
+    IObjectRegistry::RegisterType<Core::Entities::DrawingSettings>("DrawingSettings");
+    IObjectRegistry::RegisterType<Duster>("Duster");
+    IObjectRegistry::RegisterType<IOConveyorBelt>("IOConveyorBelt");
+    engine::ComponentRegistry::Register<IEMovingConveyorBelt>("IEMovingConveyorBelt");
+    engine::ComponentRegistry::Register<IEScanner>("IEScanner");
+    engine::ComponentRegistry::Register<IEWeighMachine>("IEWeighMachine");
+    IObjectRegistry::RegisterType<BottleGenerator>("BottleGenerator");
+    IObjectRegistry::RegisterType<TicketMachine>("TicketMachine");
 }

@@ -85,6 +85,26 @@ std::shared_ptr<Asset> LoadSpriteFile(const fs::path& file)
     read("pixelsPerUnit", ppu);
     std::string image;
     read("image", image);
+    // A blank picture of its own to paint on at run time: {"texture": [width, height]}, filled with
+    // "color" (clear by default).
+    if (j->contains("texture")) {
+        Vector2 size{0, 0};
+        read("texture", size);
+        if (!(size.x >= 1 && size.y >= 1 && size.x <= Texture2D::MAX_SIZE && size.y <= Texture2D::MAX_SIZE)) {
+            Log::Warning(name + ": \"texture\" needs a width and height of 1 to " + std::to_string(Texture2D::MAX_SIZE) +
+                         " pixels");
+            return nullptr;
+        }
+        auto texture = std::make_shared<Texture2D>(static_cast<int>(size.x), static_cast<int>(size.y));
+        texture->SetName(file.stem().string());
+        Color fill{0, 0, 0, 0};
+        read("color", fill);
+        texture->SetPixels32(std::vector<Color32>(static_cast<size_t>(texture->width()) * static_cast<size_t>(texture->height()),
+                                                  Color32::From(fill)));
+        texture->Apply();
+        return Sprite::Create(texture, {0, 0, static_cast<float>(texture->width()), static_cast<float>(texture->height())},
+                              pivot, ppu);
+    }
     if (image.empty()) {
         Color color = Color::White();
         Vector2 size{1, 1};

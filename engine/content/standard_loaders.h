@@ -6,12 +6,13 @@ namespace engine {
 // same loaders) the asset kinds of the engine's own areas; the one place that registers loaders.
 // Sound clips: ".wav", or ".clip" holding {"length": seconds} for a clip that is only a length.
 // Animator controllers ".controller", timelines ".playable".
-// Sprites: ".png", ".jpg", ".jpeg" (the whole image, pivot at the centre, 100 pixels per unit) and
-// ".sprite" files:
+// Sprites: ".png", ".jpg", ".jpeg", ".svg" (the whole image, pivot at the centre, 100 pixels per
+// unit) and ".sprite" files:
 //   {"image": "Atlas.png", "rect": [x, y, w, h], "pivot": [x, y], "pixelsPerUnit": 100}
-// with the image beside the file (a path below its folder), or without "image" a plain rectangle
+// with the image beside the file (a path below its folder), or a blank texture of its own to paint
+// on, {"texture": [w, h], "color": "#RRGGBB", ...} in pixels, or without either a plain rectangle
 // {"color": "#RRGGBB", "size": [w, h], ...} of world units. An untyped load of an image gives a sprite.
-// Texture2D: ".png", ".jpg", ".jpeg". Mesh: ".mesh". Material: ".mat". VideoClip: ".mp4", ".m4v",
+// Texture2D: ".png", ".jpg", ".jpeg", ".svg". Mesh: ".mesh". Material: ".mat". VideoClip: ".mp4", ".m4v",
 // ".mov", ".video". Idempotent.
 void RegisterStandardLoaders();
 

@@ -319,6 +319,44 @@ void DesktopPainter::Flush()
     batchIndices.clear();
 }
 
+namespace {
+
+// One corner of a triangle being cut at texture seams: where it lands on the screen and where it
+// samples the texture, in repeats (not yet wrapped).
+struct SeamCorner {
+    SDL_FPoint at;
+    float u, v;
+};
+
+// At most a triangle cut by the four sides of one repeat: seven corners.
+constexpr int MAX_PIECE = 8;
+// A triangle spanning more repeats than this a side is drawn whole, shifted as one piece: cutting
+// it would cost more than the stretched stripes are worth.
+constexpr int MAX_REPEATS = 64;
+
+// The part of `in` on the side of the line coordinate == limit that `keepAbove` names.
+int ClipPiece(const SeamCorner* in, int n, SeamCorner* out, bool alongU, float limit, bool keepAbove)
+{
+    int m = 0;
+    for (int i = 0; i < n; ++i) {
+        const SeamCorner& a = in[i];
+        const SeamCorner& b = in[(i + 1) % n];
+        float ca = alongU ? a.u : a.v, cb = alongU ? b.u : b.v;
+        bool ina = keepAbove ? ca >= limit : ca <= limit;
+        bool inb = keepAbove ? cb >= limit : cb <= limit;
+        if (ina && m < MAX_PIECE)
+            out[m++] = a;
+        if (ina != inb && m < MAX_PIECE) {
+            float t = (limit - ca) / (cb - ca);
+            out[m++] = {{a.at.x + (b.at.x - a.at.x) * t, a.at.y + (b.at.y - a.at.y) * t}, a.u + (b.u - a.u) * t,
+                        a.v + (b.v - a.v) * t};
+        }
+    }
+    return m;
+}
+
+} // namespace
+
 void DesktopPainter::DrawMesh(const MeshRenderer& r, const Camera& cam)
 {
     const Mesh& mesh = *r.object()->GetComponent<MeshFilter>()->sharedMesh;
@@ -332,24 +370,52 @@ void DesktopPainter::DrawMesh(const MeshRenderer& r, const Camera& cam)
     Vector2 scale = mat ? mat->mainTextureScale : Vector2{1, 1};
     Vector2 offset = mat ? mat->mainTextureOffset : Vector2{0, 0};
     vertices.clear();
-    // NOTE: SDL clamps texture coordinates to the edge; a repeating texture that scrolls is moved
-    // back by whole repeats per triangle, which is exact unless a triangle straddles a seam.
-    for (std::size_t i = 0; i + 2 < tris.size(); i += 3) {
-        SDL_Vertex v[3];
-        float du = 1e30f, dv = 1e30f;
+    // NOTE: SDL clamps texture coordinates to the edge, so a repeating texture is drawn one repeat
+    // at a time: a triangle spanning several (a scrolled belt's stripes) is cut at every whole u and
+    // v into pieces, each shifted back into 0..1. Screen positions are interpolated linearly along
+    // the cuts, which is exact for the orthographic cameras here.
+    const int triangleCount = static_cast<int>(tris.size() / 3);
+    for (int i = 0; i < triangleCount; ++i) {
+        SeamCorner corner[3];
+        float u0 = 1e30f, u1 = -1e30f, v0 = 1e30f, v1 = -1e30f;
         for (int k = 0; k < 3; ++k) {
-            int idx = tris[i + k];
+            int idx = tris[static_cast<std::size_t>(i) * 3 + static_cast<std::size_t>(k)];
             Vector2 tc = uv.empty() ? Vector2{0, 0} : uv[static_cast<std::size_t>(idx)];
             tc = {tc.x * scale.x + offset.x, tc.y * scale.y + offset.y};
-            v[k] = {Project(cam, t.TransformPoint(verts[static_cast<std::size_t>(idx)])), col, {tc.x, tc.y}};
-            du = std::min(du, std::floor(tc.x));
-            dv = std::min(dv, std::floor(tc.y));
+            corner[k] = {Project(cam, t.TransformPoint(verts[static_cast<std::size_t>(idx)])), tc.x, tc.y};
+            u0 = std::min(u0, tc.x);
+            u1 = std::max(u1, tc.x);
+            v0 = std::min(v0, tc.y);
+            v1 = std::max(v1, tc.y);
         }
-        for (SDL_Vertex& vx : v) {
-            vx.tex_coord.x -= du;
-            // Texture v runs up from the bottom row; SDL's from the top.
-            vx.tex_coord.y = 1 - (vx.tex_coord.y - dv);
-            vertices.push_back(vx);
+        if (!std::isfinite(u0) || !std::isfinite(u1) || !std::isfinite(v0) || !std::isfinite(v1))
+            continue;
+        // The repeats the triangle touches: [firstU, lastU] x [firstV, lastV]; a triangle ending on a
+        // whole number does not reach into the next repeat.
+        const float firstU = std::floor(u0), firstV = std::floor(v0);
+        const float lastU = std::max(firstU, std::ceil(u1) - 1), lastV = std::max(firstV, std::ceil(v1) - 1);
+        const bool cut = lastU - firstU < MAX_REPEATS && lastV - firstV < MAX_REPEATS;
+        auto emit = [&](const SeamCorner* piece, int n, float du, float dv) {
+            for (int k = 1; k + 1 < n; ++k)
+                for (const SeamCorner* c : {&piece[0], &piece[k], &piece[k + 1]})
+                    // Texture v runs up from the bottom row; SDL's from the top.
+                    vertices.push_back({c->at, col, {c->u - du, 1 - (c->v - dv)}});
+        };
+        if (!cut || (firstU == lastU && firstV == lastV)) {
+            emit(corner, 3, firstU, firstV);
+            continue;
+        }
+        for (float cu = firstU; cu <= lastU; ++cu) {
+            SeamCorner a[MAX_PIECE], b[MAX_PIECE];
+            int n = ClipPiece(corner, 3, a, true, cu, true);
+            n = ClipPiece(a, n, b, true, cu + 1, false);
+            for (float cv = firstV; cv <= lastV && n >= 3; ++cv) {
+                SeamCorner c[MAX_PIECE], d[MAX_PIECE];
+                int m = ClipPiece(b, n, c, false, cv, true);
+                m = ClipPiece(c, m, d, false, cv + 1, false);
+                if (m >= 3)
+                    emit(d, m, cu, cv);
+            }
         }
     }
     if (!vertices.empty())

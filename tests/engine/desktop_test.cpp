@@ -328,6 +328,48 @@ TEST_P(DesktopDrawTest, TexturePixelsMasksLinesMeshesAndParticles)
     EXPECT_EQ(q.AtWorld(*cam, 2.5f, 1.5f), YELLOW);
 }
 
+TEST_P(DesktopDrawTest, AScrolledRepeatingTextureWrapsAcrossTheSeamsOfItsTriangles)
+{
+    // Four stripes a repeat (red, green, blue, white), drawn over 8 x 2 units with u from 0.25 to
+    // 1.25: a quarter repeat scrolled, so each triangle spans the seam at u 1. The stripes are 64
+    // texels wide: SDL's software triangles sample up to a texel short of a triangle's far edge.
+    auto stripes = std::make_shared<Texture2D>(256, 1);
+    stripes->filterMode = FilterMode::Point;
+    const Color32 stripe[4] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 255, 255}};
+    std::vector<Color32> texels;
+    for (int i = 0; i < 256; ++i)
+        texels.push_back(stripe[i / 64]);
+    stripes->SetPixels32(texels);
+    stripes->Apply();
+    auto* meshObj = world.CreateObject("belt");
+    auto mesh = std::make_shared<Mesh>();
+    mesh->SetVertices({{-4, -1, 0}, {4, -1, 0}, {-4, 1, 0}, {4, 1, 0}});
+    mesh->SetUVs({{0.25f, 0}, {1.25f, 0}, {0.25f, 1}, {1.25f, 1}});
+    mesh->SetTriangles({0, 2, 1, 1, 2, 3});
+    meshObj->AddComponent<MeshFilter>()->sharedMesh = mesh;
+    auto material = std::make_shared<Material>();
+    material->mainTexture = stripes;
+    meshObj->AddComponent<MeshRenderer>()->sharedMaterial = material;
+
+    // Each stripe is 2 units wide; u at x is 0.25 + (x + 4) / 8.
+    struct Case {
+        float x;
+        Rgb expected;
+    };
+    const Case cases[] = {{-3.5f, GREEN}, {-1.5f, BLUE}, {0.5f, WHITE}, {2.5f, RED}, {3.5f, RED}};
+    auto p = Shot();
+    ASSERT_TRUE(p.ok());
+    for (float y : {-0.6f, 0.6f}) // both triangles
+        for (const Case& c : cases)
+            EXPECT_EQ(p.AtWorld(*cam, c.x, y), c.expected) << "at " << c.x << ", " << y;
+
+    // Scrolled by whole repeats through the material, and far along: the same picture.
+    material->mainTextureOffset = {-3, 2};
+    auto q = Shot();
+    for (const Case& c : cases)
+        EXPECT_EQ(q.AtWorld(*cam, c.x, 0.6f), c.expected) << "offset, at " << c.x;
+}
+
 // Counts the pixels of a screen area close to a colour (text edges are blended).
 int CountNear(const Picture& p, int x0, int y0, int x1, int y1, Rgb c, int tolerance = 60)
 {

@@ -223,6 +223,9 @@ TEST_F(RenderExtrasTest, RenderAssetsLoadFromFiles)
     content.Write("Resources/Art/Plain.sprite", R"({"color": "#FF0000", "size": [2, 1]})");
     content.Write("Resources/Art/Escape.sprite", R"({"image": "../../build.json"})");
     content.Write("Resources/Art/Broken.png", "not a png");
+    content.Write("Resources/Art/Board.sprite", R"({"texture": [16, 8], "color": "#00FF00", "pixelsPerUnit": 8})");
+    content.Write("Resources/Art/Huge.sprite", R"({"texture": [100000, 8]})");
+    content.Write("Resources/Art/Pennant.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="4" height="2"><rect width="4" height="2" fill="#FF0000"/></svg>)");
     content.Write("Resources/Belt/Belt.mesh",
                   R"({"vertices": [[0,0,0],[2,0,0],[2,1,0],[0,1]], "uv": [[0,0],[1,0],[1,1],[0,1]], "triangles": [0,2,1, 0,3,2]})");
     content.Write("Resources/Belt/Bad.mesh", R"({"vertices": [[0,0,0],[1,0,0]], "triangles": [0,1,2]})");
@@ -244,6 +247,19 @@ TEST_F(RenderExtrasTest, RenderAssetsLoadFromFiles)
     ASSERT_TRUE(plain);
     EXPECT_EQ(plain->color(), Color::Red());
     EXPECT_FALSE(plain->hasImage());
+
+    // A blank canvas of its own, readable, in its colour.
+    auto board = Resources::Load<Sprite>("Art/Board");
+    ASSERT_TRUE(board);
+    ASSERT_TRUE(board->texture());
+    EXPECT_EQ(board->rect(), Rect(0, 0, 16, 8));
+    EXPECT_EQ(board->size(), Vector2(2, 1));
+    EXPECT_TRUE(board->texture()->isReadable());
+    EXPECT_EQ(board->texture()->GetPixel32(15, 7), GREEN);
+    auto pennant = Resources::Load<Sprite>("Art/Pennant");
+    ASSERT_TRUE(pennant);
+    EXPECT_EQ(pennant->rect(), Rect(0, 0, 4, 2));
+    EXPECT_EQ(pennant->texture()->GetPixel32(0, 0), RED);
 
     auto texture = Resources::Load<Texture2D>("Art/Dots");
     ASSERT_TRUE(texture);
@@ -268,6 +284,8 @@ TEST_F(RenderExtrasTest, RenderAssetsLoadFromFiles)
     EXPECT_FALSE(Resources::Load<Sprite>("Art/Broken"));
     EXPECT_FALSE(Resources::Load<Sprite>("Art/Escape"));
     EXPECT_FALSE(Resources::Load<Mesh>("Belt/Bad"));
+    EXPECT_FALSE(Resources::Load<Sprite>("Art/Huge"));
+    EXPECT_TRUE(log.Contains("Huge.sprite: \"texture\" needs a width and height"));
     EXPECT_TRUE(log.Contains("Broken.png"));
     EXPECT_TRUE(log.Contains("leaves the content folder"));
     EXPECT_TRUE(log.Contains("names no vertex"));
