@@ -87,7 +87,7 @@ std::shared_ptr<Asset> LoadSpriteFile(const fs::path& file)
     read("image", image);
     // A blank picture of its own to paint on at run time: {"texture": [width, height]}, filled with
     // "color" (clear by default).
-    if (j->contains("texture")) {
+    if (j->HasKey("texture")) {
         Vector2 size{0, 0};
         read("texture", size);
         if (!(size.x >= 1 && size.y >= 1 && size.x <= Texture2D::MAX_SIZE && size.y <= Texture2D::MAX_SIZE)) {
