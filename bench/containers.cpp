@@ -9,6 +9,7 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/registry.h"
@@ -98,7 +99,7 @@ struct Rooms {
 
         auto flatRoot = Host("Flat", flat);
         for (int i = 0; i < OBJECTS; ++i)
-            AddObject(*flatRoot, i);
+            flatObjects.push_back(AddObject(*flatRoot, i));
         flatTrees.push_back(std::move(flatRoot));
 
         auto nestedRoot = Host("Nested", nested);
@@ -113,27 +114,35 @@ struct Rooms {
                 basket->SetGUID("room-basket");
                 SceneObject* slot = o->AdoptChild(std::make_unique<SceneObject>("Slot"));
                 basket->slot = &slot->transform();
-                for (int k = 0; k < PER_HOLDER; ++k)
-                    basket->Child.emplace_back(AddObject(*slot, next++));
+                for (int k = 0; k < PER_HOLDER; ++k) {
+                    nestedObjects.push_back(AddObject(*slot, next++));
+                    basket->Child.emplace_back(nestedObjects.back());
+                }
             } else {
                 SceneObject* part = h % 3 == 1 ? AddFurniture<IEShelf>(*nestedRoot, name, wrappers)
                                                : AddFurniture<Core::Entities::IETableTop>(*nestedRoot, name, wrappers);
                 for (int k = 0; k < PER_HOLDER; ++k)
-                    AddObject(*part, next++);
+                    nestedObjects.push_back(AddObject(*part, next++));
             }
         }
         nestedTrees.push_back(std::move(nestedRoot));
 
         world.AttachRoots(world.CreateScene("Flat"), std::move(flatTrees));
         world.AttachRoots(world.CreateScene("Nested"), std::move(nestedTrees));
-        // Without a scene load nothing registers: the wrappers learn their parts here.
+        // Without a scene load nothing registers: every object and piece of furniture is given its
+        // host here, as a rebuilt room gives it (registering the wrappers with their parts, and
+        // each object, which the host's save bookkeeping is sized by).
+        for (auto [room, host] : {std::pair{&flatObjects, flat}, std::pair{&nestedObjects, nested}})
+            for (Simple* o : *room)
+                o->SetISystem(host);
         for (IOWrapper* w : wrappers)
-            w->Init();
+            w->SetISystem(nested);
         flatText = flat->ExportJSON().ToString();
         nestedText = nested->ExportJSON().ToString();
     }
 
     World world;
+    std::vector<Simple*> flatObjects, nestedObjects;
     InteractiveSystem* flat = nullptr;
     InteractiveSystem* nested = nullptr;
     std::string flatText;
