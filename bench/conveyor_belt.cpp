@@ -24,21 +24,7 @@
 #include "engine/render/mesh.h"
 #include "objects/conveyor.h"
 
-namespace {
-std::atomic<long> allocations{0};
-}
-
-// Counts every allocation of the process; the loops read the count around the measured work only.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t n)
-{
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "allocation_counter.h"
 
 namespace {
 
