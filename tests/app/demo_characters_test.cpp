@@ -16,18 +16,13 @@
 #include "engine/core/log.h"
 #include "engine/headless/runner.h"
 
+#include "dump_reading.h"
+
 namespace {
 
-using nlohmann::json;
+using dump_reading::FindObject;
 
-const json* FindObject(const json& dump, const std::string& path)
-{
-    for (const auto& s : dump["scenes"])
-        for (const auto& o : s["objects"])
-            if (o["path"] == path)
-                return &o;
-    return nullptr;
-}
+using nlohmann::json;
 
 const json* FieldsOf(const json& object, const std::string& type)
 {

@@ -23,13 +23,11 @@
 using namespace engine;
 using nlohmann::json;
 
+#include "dump_reading.h"
+
 namespace {
 
-json ReadJson(const std::filesystem::path& p)
-{
-    std::ifstream in(p);
-    return json::parse(in);
-}
+using dump_reading::ReadJson;
 
 // An empty content root, so the demo scene's asset references find nothing and only its objects load.
 class ContentTest : public ::testing::Test {

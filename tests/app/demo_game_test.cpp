@@ -17,24 +17,14 @@
 #include "engine/core/log.h"
 #include "engine/headless/runner.h"
 
+#include "dump_reading.h"
+
 namespace {
 
+using dump_reading::ReadJson;
+using dump_reading::FindObject;
+
 using nlohmann::json;
-
-json ReadJson(const std::filesystem::path& p)
-{
-    std::ifstream in(p);
-    return json::parse(in);
-}
-
-const json* FindObject(const json& dump, const std::string& path)
-{
-    for (const auto& s : dump["scenes"])
-        for (const auto& o : s["objects"])
-            if (o["path"] == path)
-                return &o;
-    return nullptr;
-}
 
 TEST(DemoGameTest, TheScriptedVisitIsSavedAndRebuilt)
 {
