@@ -5,6 +5,8 @@
 #include "app/demo_lineup.h"
 #include "app/demo_scene_link.h"
 #include "characters/character/register_characters.h"
+#include "characters/creator/register_creator.h"
+#include "characters/palette/register_palette.h"
 #include "core/scene/register_core.h"
 #include "engine/core/registry.h"
 #include "engine/register/register_engine.h"
@@ -18,6 +20,8 @@ void RegisterAllComponents()
     RegisterCoreComponents();
     RegisterCharacterComponents();
     RegisterObjectComponents();
+    RegisterPaletteComponents();
+    RegisterCreatorComponents();
     RegisterPluginComponents();
     RegisterShellComponents();
 

@@ -1,0 +1,6 @@
+#pragma once
+
+// Registers every component class of the character creator and its wearable catalogue with the
+// component registry, by class name. Called from the one registration list of the application (and by
+// tests).
+void RegisterCreatorComponents();

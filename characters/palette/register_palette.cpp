@@ -1,0 +1,7 @@
+#include "characters/palette/register_palette.h"
+
+#include "engine/core/registry.h"
+
+void RegisterPaletteComponents()
+{
+}
