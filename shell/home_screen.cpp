@@ -74,8 +74,10 @@ void HomeScreenPlayBtn::OnFirstFrame()
     Localise(updateDescText, "delete_data", "This will delete all your saved scenes data");
     Localise(updateConsentText, "update_consent", "Update Consent");
     SetShown(resetAnim, false);
-    if (moreApps)
+    if (moreApps) {
         ShowMoreAppsThumb(moreApps.Get(), 1);
+        ShowMoreAppsStrip(moreApps.Get());
+    }
     islandName = IslandName(_islandName);
     SetShown(settingsPanel, false);
     SetShown(resetPanel, false);

@@ -1,5 +1,6 @@
 #include "shell/splash_screen.h"
 
+#include "core/framework/game_manager_2.h"
 #include "core/framework/stub.h"
 #include "engine/core/log.h"
 #include "engine/core/scene_object.h"
@@ -7,6 +8,8 @@
 #include "engine/render/video_player.h"
 #include "engine/services/device.h"
 #include "engine/services/downloader.h"
+#include "engine/ui/canvas.h"
+#include "plugin/more_apps_thumb.h"
 #include "plugin/plugin_manager.h"
 #include "plugin/ui_manager.h"
 
@@ -82,7 +85,21 @@ engine::Routine SplashScreen::LoadRoutine()
         co_await engine::NextFrame{};
     }
     SetShown(loadingPanel, false);
+    RestartHistory();
     loadRoutine = {};
+}
+
+void SplashScreen::RestartHistory()
+{
+    // The navigator sits in this scene and began its history here; left so, back from the first
+    // scene past the home screen would reload the splash and play the intro again.
+    Core::GameManager_2* nav = Core::GameManager_2::Registered();
+    engine::Scene* active = engine::World::Current().GetActiveScene();
+    if (!nav || !active)
+        return;
+    nav->historyS.Clear();
+    nav->historyS.Push(active->name(), {});
+    Core::GameManager_2::ShowBackButton(false);
 }
 
 void SplashScreen::OnFrame()
@@ -128,11 +145,34 @@ void LoadingPanel::OnPointerPressed(engine::PointerEventData&) { Stub::Log(PRESS
 
 void MoreApps::OnCreated() { ShowMoreAppsThumb(object(), 0); }
 
-void ShowMoreAppsThumb(engine::SceneObject* /*canvasObject*/, int /*sceneIndex*/)
+namespace {
+
+ZorvikPlugin::MoreApps::MoreAppsThumb* Thumb()
 {
     ZorvikPlugin::PluginManager* root = ZorvikPlugin::PluginManager::Instance();
-    if (!root || !root->moreAppsThumb)
-        return;
-    // The thumb's class comes with cross-promotion; until it is part of the build there is no
-    // thumb to ask (moreAppsThumb stays null above).
+    return root ? root->moreAppsThumb.get() : nullptr;
+}
+
+// NOTE: an object without a canvas gives none, and the thumb then falls back to the one it used
+// last or the root's first canvas: the thumb still shows, only not where the scene meant it.
+engine::Canvas* CanvasOf(engine::SceneObject* o)
+{
+    engine::Canvas* canvas = o ? o->GetComponent<engine::Canvas>() : nullptr;
+    if (o && !canvas)
+        engine::Log::Warning("'" + o->name() + "' has no Canvas for the cross-promotion thumb");
+    return canvas;
+}
+
+} // namespace
+
+void ShowMoreAppsThumb(engine::SceneObject* canvasObject, int sceneIndex)
+{
+    if (ZorvikPlugin::MoreApps::MoreAppsThumb* thumb = Thumb())
+        thumb->DisplayMoreAppsThumb(CanvasOf(canvasObject), sceneIndex);
+}
+
+void ShowMoreAppsStrip(engine::SceneObject* canvasObject)
+{
+    if (ZorvikPlugin::MoreApps::MoreAppsThumb* thumb = Thumb())
+        thumb->DisplayMoreAppsThumbBottom(CanvasOf(canvasObject));
 }

@@ -69,6 +69,8 @@ private:
     };
 
     void GoHome();
+    // The navigator's history starts again at the scene just loaded, as if it had begun there.
+    void RestartHistory();
     void Unsubscribe();
     engine::Routine LoadRoutine();
 
@@ -126,3 +128,6 @@ public:
 // The corner thumb on `canvasObject`'s canvas for that scene index; nothing while cross-promotion
 // has made no thumb yet.
 void ShowMoreAppsThumb(engine::SceneObject* canvasObject, int sceneIndex);
+// The bottom icon strip on `canvasObject`'s canvas; it shows only while the home screen (build
+// position 1) is active.
+void ShowMoreAppsStrip(engine::SceneObject* canvasObject);

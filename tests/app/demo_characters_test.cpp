@@ -42,7 +42,7 @@ TEST(CharacterRoomTest, TheScriptedVisitPutsToysAndTheBabyIntoHandsAndABlockBefo
     const std::string content = std::string(PLIMBO_SOURCE_DIR) + "/content";
     engine::RunnerError error;
     auto options = engine::ParseRunnerOptions({"--headless", "--content", content, "--data", (root / "data").string(), "--frames",
-                                               "520", "--script", content + "/Scripts/characters.json", "--dump",
+                                               "643", "--script", content + "/Scripts/characters.json", "--dump",
                                                (root / "dump.json").string(), "--log", (root / "run.log").string()},
                                               &error);
     ASSERT_TRUE(options) << error.Line();

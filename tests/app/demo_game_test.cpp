@@ -35,7 +35,7 @@ TEST(DemoGameTest, TheScriptedVisitIsSavedAndRebuilt)
     std::string content = std::string(PLIMBO_SOURCE_DIR) + "/content";
     engine::RunnerError error;
     auto options = engine::ParseRunnerOptions({"--headless", "--content", content, "--data", (root / "data").string(),
-                                               "--frames", "760", "--script", content + "/Scripts/demo.json",
+                                               "--frames", "883", "--script", content + "/Scripts/demo.json",
                                                "--dump", (root / "dump.json").string()},
                                               &error);
     ASSERT_TRUE(options) << error.Line();
@@ -129,7 +129,7 @@ TEST(DemoGameTest, EveryWayOfEnteringShowsTheSavedRoom)
     };
     const Case cases[] = {
         // The first scene by configuration, Play, then back (which saves the room).
-        {"first scene with a configuration", {"--config", "{}", "--script", play, "--frames", "300"}},
+        {"first scene with a configuration", {"--config", "{}", "--script", play, "--frames", "423"}},
         {"the room itself",
          {"--scene", "Room", "--config", R"({"sceneId": "Room", "playMode": true})", "--frames", "150", "--dump",
           (root / "dump.json").string()}},
@@ -139,9 +139,9 @@ TEST(DemoGameTest, EveryWayOfEnteringShowsTheSavedRoom)
         std::filesystem::remove_all(root);
         std::filesystem::create_directories(root / "data" / "Storage");
         std::ofstream(root / "data" / "Storage" / "Room.json") << room.dump();
-        std::ofstream(play) << R"([{"frame": 60, "type": "down", "pointer": 0, "x": 960, "y": 460, "screen": true},
-                                   {"frame": 61, "type": "up", "pointer": 0, "x": 960, "y": 460, "screen": true},
-                                   {"frame": 220, "type": "back"}])";
+        std::ofstream(play) << R"([{"frame": 183, "type": "down", "pointer": 0, "x": 960, "y": 460, "screen": true},
+                                   {"frame": 184, "type": "up", "pointer": 0, "x": 960, "y": 460, "screen": true},
+                                   {"frame": 343, "type": "back"}])";
         std::vector<std::string> args{"--headless", "--content", content, "--data", (root / "data").string(),
                                       "--log", (root / "run.log").string()};
         args.insert(args.end(), c.args.begin(), c.args.end());

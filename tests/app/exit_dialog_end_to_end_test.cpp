@@ -67,14 +67,14 @@ TEST_P(ExitDialogEndToEndTest, BackOnTheHomeScreenAsksInTheDeviceLanguageAndOnly
     for (const auto& e : nlohmann::json::parse(demo))
         if (e["frame"].get<int>() < 10)
             script.push_back(e);
-    script.push_back({{"frame", 30}, {"type", "back"}});
-    script.push_back({{"frame", 40}, {"type", "alert"}, {"button", button}});
+    script.push_back({{"frame", 153}, {"type", "back"}});
+    script.push_back({{"frame", 163}, {"type", "alert"}, {"button", button}});
     const auto scriptFile = root / "exit.json";
     std::ofstream(scriptFile) << script.dump();
 
     engine::RunnerError error;
     auto options = engine::ParseRunnerOptions({"--headless", "--content", content, "--data", (root / "data").string(),
-                                               "--frames", "120", "--language", "French", "--script",
+                                               "--frames", "243", "--language", "French", "--script",
                                                scriptFile.string()},
                                               &error);
     ASSERT_TRUE(options) << error.Line();
@@ -99,10 +99,10 @@ TEST_P(ExitDialogEndToEndTest, BackOnTheHomeScreenAsksInTheDeviceLanguageAndOnly
     EXPECT_TRUE(log.HasLine(button == 0 ? "Button tapped: Oui" : "Button tapped: Non"));
     if (button == 0) {
         EXPECT_TRUE(runner.QuitRequested());
-        EXPECT_LT(runner.framesRun(), 45) << "the run ends with the frame that quit";
+        EXPECT_LT(runner.framesRun(), 168) << "the run ends with the frame that quit";
     } else {
         EXPECT_FALSE(runner.QuitRequested());
-        EXPECT_EQ(runner.framesRun(), 120);
+        EXPECT_EQ(runner.framesRun(), 243);
     }
 }
 

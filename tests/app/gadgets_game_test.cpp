@@ -42,7 +42,7 @@ TEST(GadgetsGameTest, TheScriptedPlayWithTheGadgetsIsSavedAndRebuilt)
     std::string content = std::string(PLIMBO_SOURCE_DIR) + "/content";
     engine::RunnerError error;
     auto options = engine::ParseRunnerOptions(
-        {"--headless", "--content", content, "--data", (root / "data").string(), "--frames", "1000", "--seed", "3",
+        {"--headless", "--content", content, "--data", (root / "data").string(), "--frames", "1123", "--seed", "3",
          "--script", content + "/Scripts/gadgets.json", "--dump", (root / "dump.json").string(), "--log",
          (root / "run.log").string()},
         &error);

@@ -77,7 +77,7 @@ protected:
 
 TEST_F(ShopGameTest, TheScriptedShopDrawsBeltsWeighsAndDispenses)
 {
-    auto runner = Run(content + "/Scripts/shop.json", 600, "run.log");
+    auto runner = Run(content + "/Scripts/shop.json", 723, "run.log");
     ASSERT_TRUE(runner);
     const std::string log = ReadText(root / "run.log");
     EXPECT_EQ(log.find("Not found"), std::string::npos) << "every template and sound resolves";
@@ -133,16 +133,16 @@ TEST_F(ShopGameTest, TheScriptedShopDrawsBeltsWeighsAndDispenses)
 TEST_F(ShopGameTest, WhatIsLeftOnTheCounterIsSavedWhenTheShopIsLeft)
 {
     // The first visit accepts the consent on the home screen and leaves at once.
-    ASSERT_TRUE(Run(content + "/Scripts/shop.json", 60, "first.log"));
+    ASSERT_TRUE(Run(content + "/Scripts/shop.json", 183, "first.log"));
     const std::string visit = (root / "visit.json").string();
-    std::ofstream(visit) << R"([{"frame": 20, "type": "down", "pointer": 0, "x": 1480, "y": 460, "screen": true},
-        {"frame": 21, "type": "up", "pointer": 0, "x": 1480, "y": 460, "screen": true},
-        {"frame": 150, "type": "down", "pointer": 0, "x": -1.8, "y": -2.65},
-        {"frame": 154, "type": "drag", "pointer": 0, "x": -1, "y": -2.2},
-        {"frame": 158, "type": "drag", "pointer": 0, "x": -0.6, "y": -1.75},
-        {"frame": 200, "type": "up", "pointer": 0, "x": -0.6, "y": -1.75},
-        {"frame": 260, "type": "back"}])";
-    ASSERT_TRUE(Run(visit, 320, "second.log"));
+    std::ofstream(visit) << R"([{"frame": 143, "type": "down", "pointer": 0, "x": 1480, "y": 460, "screen": true},
+        {"frame": 144, "type": "up", "pointer": 0, "x": 1480, "y": 460, "screen": true},
+        {"frame": 273, "type": "down", "pointer": 0, "x": -1.8, "y": -2.65},
+        {"frame": 277, "type": "drag", "pointer": 0, "x": -1, "y": -2.2},
+        {"frame": 281, "type": "drag", "pointer": 0, "x": -0.6, "y": -1.75},
+        {"frame": 323, "type": "up", "pointer": 0, "x": -0.6, "y": -1.75},
+        {"frame": 383, "type": "back"}])";
+    ASSERT_TRUE(Run(visit, 443, "second.log"));
     json saved = ReadJson(root / "data" / "Storage" / "Shop.json");
     const json* tin = nullptr;
     for (const auto& item : saved["items"])

@@ -52,9 +52,11 @@ inline std::string ContentDir() { return std::string(PLIMBO_SOURCE_DIR) + "/cont
 // The plug-in root object of the first scene, as a scene file of its own.
 inline std::string RootSceneText()
 {
-    std::ifstream in(ContentDir() + "/Scenes/HomeScreen.json");
-    nlohmann::json home = nlohmann::json::parse(in);
-    for (const auto& o : home["objects"])
+    std::ifstream list(ContentDir() + "/build.json");
+    const std::string first = nlohmann::json::parse(list)["scenes"][0].get<std::string>();
+    std::ifstream in(ContentDir() + "/Scenes/" + first + ".json");
+    nlohmann::json scene = nlohmann::json::parse(in);
+    for (const auto& o : scene["objects"])
         if (o["name"] == "ZorvikPlugin")
             return nlohmann::json{{"objects", nlohmann::json::array({o})}}.dump();
     ADD_FAILURE() << "the first scene has no ZorvikPlugin object";
