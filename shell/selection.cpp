@@ -87,7 +87,11 @@ void DynamicLevels::Init() { Stub::Log("cameraSize  :  " + CameraSizeText(GetISy
 void DynamicLevels::OnFirstFrame()
 {
     IObject::OnFirstFrame();
+    // NOTE: a list entered through the loader has its first frame before the host gives itself to
+    // its entities (that waits for the load to settle); the host above is the same one.
     InteractiveSystem* host = GetISystem();
+    if (!host)
+        host = GetComponentInParent<InteractiveSystem>();
     Stub::Log("cameraSize  :  " + CameraSizeText(host));
     if (levels.empty() || !host) {
         engine::Log::Warning("DynamicLevels '" + object()->name() + "': no levels or no host; nothing placed");

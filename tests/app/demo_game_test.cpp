@@ -1,6 +1,8 @@
 // The demo game end to end: the runner on the real content with the demo script accepts the first
-// run's consent, enters the room from the first scene, puts the ball on the table, a cup in the
-// basket, the book on the upper board and the picture on the rail, goes back and enters again.
+// run's consent during the splash, goes from the home screen through the island and scene lists into
+// the room, puts the ball on the table, a cup in the basket, the book on the upper board and the
+// picture on the rail, goes back to the list and enters again; then back home, resets the game from
+// the settings and enters the room once more.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -26,25 +28,33 @@ using dump_reading::FindObject;
 
 using nlohmann::json;
 
-TEST(DemoGameTest, TheScriptedVisitIsSavedAndRebuilt)
+// The demo script for its first `frames` frames, in a fresh data folder below `root`.
+void RunDemo(const std::filesystem::path& root, int frames)
 {
     RegisterAllComponents();
     engine::Runner::SetSceneEntry(&Core::GameManager_2::EnterFirstScene);
-    auto root = std::filesystem::temp_directory_path() / ("plimbo_demo_game_" + std::to_string(::getpid()));
     std::filesystem::remove_all(root);
     std::string content = std::string(PLIMBO_SOURCE_DIR) + "/content";
     engine::RunnerError error;
     auto options = engine::ParseRunnerOptions({"--headless", "--content", content, "--data", (root / "data").string(),
-                                               "--frames", "883", "--script", content + "/Scripts/demo.json",
-                                               "--dump", (root / "dump.json").string()},
+                                               "--frames", std::to_string(frames), "--script",
+                                               content + "/Scripts/demo.json", "--dump", (root / "dump.json").string()},
                                               &error);
     ASSERT_TRUE(options) << error.Line();
-    {
-        engine::LogCapture quiet;
-        engine::Runner runner(std::move(*options));
-        std::ostringstream err;
-        ASSERT_EQ(runner.RunHeadless(err), 0) << err.str();
-    }
+    engine::LogCapture quiet;
+    engine::Runner runner(std::move(*options));
+    std::ostringstream err;
+    ASSERT_EQ(runner.RunHeadless(err), 0) << err.str();
+}
+
+TEST(DemoGameTest, TheScriptedVisitIsSavedAndRebuilt)
+{
+    auto root = std::filesystem::temp_directory_path() / ("plimbo_demo_game_" + std::to_string(::getpid()));
+    std::string content = std::string(PLIMBO_SOURCE_DIR) + "/content";
+    // Up to the second stay in the room, entered again from the scene list.
+    RunDemo(root, 990);
+    if (HasFatalFailure())
+        return;
 
     // The consent form came first: the terms were agreed to, with ads left not personalised.
     json prefs = ReadJson(root / "data" / "preferences.json");
@@ -102,6 +112,40 @@ TEST(DemoGameTest, TheScriptedVisitIsSavedAndRebuilt)
     EXPECT_NE(FindObject(dump, "Playroom/Shelf/Top Board/Book"), nullptr);
     EXPECT_NE(FindObject(dump, "Playroom/Shelf/Top Board/Radio"), nullptr);
     EXPECT_NE(FindObject(dump, "Playroom/Picture"), nullptr);
+    std::filesystem::remove_all(root);
+}
+
+TEST(DemoGameTest, TheResetFromTheSettingsBringsBackTheRoomAsBuilt)
+{
+    auto root = std::filesystem::temp_directory_path() / ("plimbo_demo_reset_" + std::to_string(::getpid()));
+    std::string content = std::string(PLIMBO_SOURCE_DIR) + "/content";
+    RunDemo(root, 1600);
+    if (HasFatalFailure())
+        return;
+
+    // The reset erased the saved room (the script is still in the room, so nothing wrote it again)
+    // and left the preferences alone.
+    EXPECT_FALSE(std::filesystem::exists(root / "data" / "Storage" / "Room.json"));
+    json prefs = ReadJson(root / "data" / "preferences.json");
+    EXPECT_TRUE(prefs.contains("CONSENT_AGREEMENT")) << "no new consent asked";
+
+    // The room entered after the reset is the shipped one: the ball on the floor where it was built,
+    // the book back on the lower board, the picture in the crate.
+    json dump = ReadJson(root / "dump.json");
+    EXPECT_EQ(dump["activeScene"], "Room");
+    json shipped = ReadJson(content + "/StreamingAssets/Storage/Room.json");
+    const json* shippedBall = nullptr;
+    for (const auto& i : shipped["items"])
+        if (i.value("guid", "") == "room-ball")
+            shippedBall = &i;
+    ASSERT_NE(shippedBall, nullptr);
+    const json* ball = FindObject(dump, "Playroom/Ball");
+    ASSERT_NE(ball, nullptr) << "loose again, not on the table";
+    EXPECT_NEAR((*ball)["position"][0].get<float>(), (*shippedBall)["pos"][0].get<float>(), 0.05f);
+    EXPECT_EQ(FindObject(dump, "Playroom/Table/TableTop/Ball"), nullptr);
+    EXPECT_NE(FindObject(dump, "Playroom/Shelf/Bottom Board/Book"), nullptr);
+    EXPECT_NE(FindObject(dump, "Playroom/Crate/Slot/Picture"), nullptr);
+    EXPECT_EQ(FindObject(dump, "Playroom/Picture"), nullptr);
     std::filesystem::remove_all(root);
 }
 

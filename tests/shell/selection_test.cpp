@@ -117,26 +117,32 @@ namespace {
 
 TEST_F(SelectionTest, FourLevelsInAWidthOfTwelveStandAtMinusThreeToSix)
 {
-    auto* row = Item<DynamicLevels>("Row");
-    row->baseLine = {0, -2, 0};
-    for (int i = 0; i < 4; ++i) {
-        engine::SceneObject* o = world->CreateObject("Level" + std::to_string(i), row->object());
-        o->AddComponent<engine::BoxCollider2D>()->SetSize({1, 1});
-        row->levels.push_back(o->AddComponent<IOSimple>());
+    // Entered through the loader, a list's first frame comes before its host gives itself to the
+    // entities: the row must find the host above it then, or it is never laid out.
+    for (bool givenFirst : {true, false}) {
+        SCOPED_TRACE(givenFirst ? "host given before the first frame" : "host only above the row");
+        auto* row = Item<DynamicLevels>(givenFirst ? "Row" : "LateRow");
+        row->baseLine = {0, -2, 0};
+        for (int i = 0; i < 4; ++i) {
+            engine::SceneObject* o = world->CreateObject("Level" + std::to_string(i), row->object());
+            o->AddComponent<engine::BoxCollider2D>()->SetSize({1, 1});
+            row->levels.push_back(o->AddComponent<IOSimple>());
+        }
+        if (givenFirst)
+            row->SetISystem(host);
+        host->cameraSize = {12, 10};
+        engine::LogCapture log;
+        Frames(1);
+        EXPECT_FLOAT_EQ(row->halfDist, 1.5f);
+        std::vector<float> xs;
+        for (const auto& level : row->levels) {
+            xs.push_back(level->transform().localPosition().x);
+            EXPECT_NEAR(level->Bottom(), -2.f, 1e-4f) << "stands on the base line";
+        }
+        EXPECT_EQ(xs, (std::vector<float>{-3, 0, 3, 6}));
+        EXPECT_TRUE(log.HasLine("slot  1.500000"));
+        EXPECT_EQ(log.Count("total width :"), 4);
     }
-    row->SetISystem(host);
-    host->cameraSize = {12, 10};
-    engine::LogCapture log;
-    Frames(1);
-    EXPECT_FLOAT_EQ(row->halfDist, 1.5f);
-    std::vector<float> xs;
-    for (const auto& level : row->levels) {
-        xs.push_back(level->transform().localPosition().x);
-        EXPECT_NEAR(level->Bottom(), -2.f, 1e-4f) << "stands on the base line";
-    }
-    EXPECT_EQ(xs, (std::vector<float>{-3, 0, 3, 6}));
-    EXPECT_TRUE(log.HasLine("slot  1.500000"));
-    EXPECT_EQ(log.Count("total width :"), 4);
 }
 
 } // namespace
