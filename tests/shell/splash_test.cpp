@@ -128,6 +128,26 @@ TEST_F(SplashTest, DownloadFetchesOnTheFrameLoopAndGoesHomeOnceTheFileIsThere)
     EXPECT_FALSE(engine::Application::QuitRequested());
 }
 
+TEST_F(SplashTest, TheNavigatorOfTheSplashSceneStartsItsHistoryAtTheHomeScreen)
+{
+    // The navigator is placed in the splash scene and began its history there; back from the
+    // first scene after the home screen must lead home, not into the splash and its clip again.
+    NewWorld("SplashScreenWithVideo");
+    OpenSplash(true);
+    engine::SceneObject* navObject = world->CreateObjectIn(*scene, "GameManager");
+    engine::SceneObject* back = world->CreateObject("BackButton", navObject);
+    auto* nav = navObject->AddComponent<Core::GameManager_2>();
+    ASSERT_EQ(nav->historyS.Peek().first, "SplashScreenWithVideo");
+    nav->historyS.Push("Stale", {});
+    nav->backButton = back;
+    Seconds(CLIP_SECONDS + 3 * DT);
+    ASSERT_EQ(ActiveScene(), "HomeScreen");
+    ASSERT_EQ(Core::GameManager_2::Registered(), nav) << "the navigator outlives the splash scene";
+    EXPECT_EQ(nav->HistoryCount(), 1);
+    EXPECT_EQ(Top().first, "HomeScreen");
+    EXPECT_FALSE(back->activeSelf()) << "nothing to go back to";
+}
+
 TEST_F(SplashTest, AFailingClipOrNoPlayerCountsAsEnded)
 {
     for (bool player : {true, false}) {
