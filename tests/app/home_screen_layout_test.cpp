@@ -1,0 +1,96 @@
+// The game's start as every script meets it: the splash hands over to the home screen after a fixed
+// number of frames, and the home screen keeps its scene buttons where the scripts tap them, with the
+// places other scenes' buttons take left free.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+#include "app/registry.h"
+#include "core/framework/game_manager_2.h"
+#include "engine/core/log.h"
+#include "engine/core/scene_object.h"
+#include "engine/core/world.h"
+#include "engine/headless/runner.h"
+#include "engine/input/event_system.h"
+
+namespace {
+
+// Frames from the start of a run to the first frame of the home screen: the splash's 2 s intro at
+// the default frame time and its load. A script written against a start on the home screen moves
+// every event from frame 9 on by this much.
+constexpr int HOME_SCREEN_DELAY = 123;
+
+class HomeScreenLayoutTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        RegisterAllComponents();
+        engine::Runner::SetSceneEntry(&Core::GameManager_2::EnterFirstScene);
+        root = std::filesystem::temp_directory_path() / ("plimbo_home_layout_" + std::to_string(::getpid()));
+        std::filesystem::remove_all(root);
+        std::filesystem::create_directories(root / "data");
+        // Consent given in an earlier run: no dialog over the screen.
+        std::ofstream(root / "data" / "preferences.json") << R"({"CONSENT_AGREEMENT": "1/1/0001 12:00:00 AM"})";
+    }
+    void TearDown() override { std::filesystem::remove_all(root); }
+
+    std::filesystem::path root;
+};
+
+std::string ActiveScene(engine::Runner& runner)
+{
+    engine::Scene* s = runner.world().GetActiveScene();
+    return s ? s->name() : "<none>";
+}
+
+// The object a tap at a point of the home canvas (pixels from the screen's centre) reaches, or "".
+std::string Hit(float x, float y)
+{
+    engine::SceneObject* o = engine::EventSystem::Current()->Raycast({960 + x, 540 + y});
+    return o ? o->name() : "";
+}
+
+TEST_F(HomeScreenLayoutTest, TheHomeScreenComesAfterAFixedDelayWithItsButtonsWhereScriptsTapThem)
+{
+    engine::RunnerError error;
+    auto options = engine::ParseRunnerOptions({"--headless", "--content", std::string(PLIMBO_SOURCE_DIR) + "/content",
+                                               "--data", (root / "data").string()},
+                                              &error);
+    ASSERT_TRUE(options) << error.Line();
+    engine::LogCapture quiet;
+    engine::Runner runner(std::move(*options));
+    ASSERT_TRUE(runner.Start(&error)) << error.Line();
+    for (int i = 0; i < HOME_SCREEN_DELAY - 1; ++i)
+        runner.Step();
+    EXPECT_EQ(ActiveScene(runner), "SplashScreenWithVideo") << "one frame early";
+    runner.Step();
+    ASSERT_EQ(ActiveScene(runner), "HomeScreen");
+    runner.Step(); // the home screen's first frame: its panels hidden
+
+    struct Place {
+        const char* what;
+        float x, y;
+        const char* expected; // "" for a place that must stay free
+    };
+    const Place places[] = {
+        {"the room", 0, -80, "RoomButton"},
+        {"the shop", 520, -80, "ShopButton"},
+        {"the character room", 0, -300, "CharactersButton"},
+        {"the islands", 0, 220, "PlayArea"},
+        {"kept for the kitchen", -520, -80, ""},
+        {"kept for a second play scene", 520, -300, ""},
+        {"kept for create mode", -520, -300, ""},
+        {"kept for the older levels", 0, -460, ""},
+    };
+    for (const Place& p : places) {
+        SCOPED_TRACE(p.what);
+        // The middle and points near the corners of a scene button (420 x 140 or 160).
+        for (auto [dx, dy] : {std::pair{0.f, 0.f}, {-190.f, -60.f}, {190.f, -60.f}, {-190.f, 60.f}, {190.f, 60.f}})
+            EXPECT_EQ(Hit(p.x + dx, p.y + dy), p.expected) << "at " << p.x + dx << ", " << p.y + dy;
+    }
+}
+
+} // namespace
