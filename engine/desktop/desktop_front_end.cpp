@@ -13,6 +13,7 @@
 #include "engine/core/world.h"
 #include "engine/desktop/alert_view.h"
 #include "engine/desktop/desktop_painter.h"
+#include "engine/desktop/web_page_view.h"
 #include "engine/services/native.h"
 
 namespace engine {
@@ -105,6 +106,7 @@ bool DesktopFrontEnd::Open(int width, int height, const std::string& title, Desk
     }
     painter = std::make_unique<DesktopPainter>(renderer, width, height);
     alertView = std::make_unique<AlertView>(renderer, width, height);
+    webPageView = std::make_unique<WebPageView>(renderer, width, height);
     inputState = DesktopInput{};
     inputState.SetSizes({static_cast<float>(ww), static_cast<float>(wh)},
                         {static_cast<float>(width), static_cast<float>(height)});
@@ -149,6 +151,7 @@ void DesktopFrontEnd::Close()
 {
     sound.Close();
     alertView.reset();
+    webPageView.reset();
     painter.reset();
     if (target)
         SDL_DestroyTexture(target);
@@ -196,10 +199,13 @@ bool DesktopFrontEnd::PumpEvents()
     bool running = true;
     DesktopNativeBridge* bridge = StandInBridge();
     bool alertOpen = bridge && !bridge->OpenAlerts().empty();
-    // A finger or button held on the scene when the alert came up would never see its release.
-    if (alertOpen && !alertWasOpen)
+    const bool webViewShown = bridge && bridge->WebViewShown();
+    // A finger or button held on the scene when the alert or the page came up would never see its
+    // release.
+    if ((alertOpen && !alertWasOpen) || (webViewShown && !webViewWasShown))
         inputState.ReleaseAll();
     alertWasOpen = alertOpen;
+    webViewWasShown = webViewShown;
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         if (alertOpen && IsPointerEvent(e)) {
@@ -208,11 +214,44 @@ bool DesktopFrontEnd::PumpEvents()
         }
         if (alertOpen && IsBackKey(e))
             continue;
+        if (webViewShown && IsPointerEvent(e)) {
+            WebViewPointer(e);
+            continue;
+        }
+        if (webViewShown && IsBackKey(e)) {
+            bridge->FollowWebViewLink(WebPageView::BackLink(bridge->WebViewUrl()));
+            continue;
+        }
         if (!inputState.Handle(e))
             running = false;
     }
     sound.SetApplicationPaused(inputState.applicationPaused());
     return running;
+}
+
+bool DesktopFrontEnd::TargetPoint(const SDL_Event& e, bool& down, float& x, float& y) const
+{
+    const float sx = static_cast<float>(logicalWidth) / static_cast<float>(std::max(1, windowWidth()));
+    const float sy = static_cast<float>(logicalHeight) / static_cast<float>(std::max(1, windowHeight()));
+    switch (e.type) {
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+        // A touch also arrives as a mouse event; the finger event below is the one taken.
+        if (e.button.button != SDL_BUTTON_LEFT || e.button.which == SDL_TOUCH_MOUSEID)
+            return false;
+        down = e.type == SDL_MOUSEBUTTONDOWN;
+        x = static_cast<float>(e.button.x) * sx;
+        y = static_cast<float>(e.button.y) * sy;
+        return true;
+    case SDL_FINGERDOWN:
+    case SDL_FINGERUP:
+        down = e.type == SDL_FINGERDOWN;
+        x = e.tfinger.x * static_cast<float>(logicalWidth);
+        y = e.tfinger.y * static_cast<float>(logicalHeight);
+        return true;
+    default:
+        return false;
+    }
 }
 
 void DesktopFrontEnd::AlertPointer(const SDL_Event& e)
@@ -221,31 +260,27 @@ void DesktopFrontEnd::AlertPointer(const SDL_Event& e)
     if (!bridge || !alertView)
         return;
     std::vector<DesktopNativeBridge::OpenAlert> alerts = bridge->OpenAlerts();
-    if (alerts.empty())
+    bool down = false;
+    float x = 0, y = 0;
+    if (alerts.empty() || !TargetPoint(e, down, x, y))
         return;
-    const float sx = static_cast<float>(logicalWidth) / static_cast<float>(std::max(1, windowWidth()));
-    const float sy = static_cast<float>(logicalHeight) / static_cast<float>(std::max(1, windowHeight()));
-    switch (e.type) {
-    case SDL_MOUSEBUTTONDOWN:
-        if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID)
-            alertView->PointerDown(alerts.back(), static_cast<float>(e.button.x) * sx, static_cast<float>(e.button.y) * sy);
-        break;
-    case SDL_MOUSEBUTTONUP:
-        if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID)
-            alertView->PointerUp(*bridge, alerts.back(), static_cast<float>(e.button.x) * sx,
-                                 static_cast<float>(e.button.y) * sy);
-        break;
-    case SDL_FINGERDOWN:
-        alertView->PointerDown(alerts.back(), e.tfinger.x * static_cast<float>(logicalWidth),
-                               e.tfinger.y * static_cast<float>(logicalHeight));
-        break;
-    case SDL_FINGERUP:
-        alertView->PointerUp(*bridge, alerts.back(), e.tfinger.x * static_cast<float>(logicalWidth),
-                             e.tfinger.y * static_cast<float>(logicalHeight));
-        break;
-    default:
-        break;
-    }
+    if (down)
+        alertView->PointerDown(alerts.back(), x, y);
+    else
+        alertView->PointerUp(*bridge, alerts.back(), x, y);
+}
+
+void DesktopFrontEnd::WebViewPointer(const SDL_Event& e)
+{
+    DesktopNativeBridge* bridge = StandInBridge();
+    bool down = false;
+    float x = 0, y = 0;
+    if (!bridge || !webPageView || !TargetPoint(e, down, x, y))
+        return;
+    if (down)
+        webPageView->PointerDown(x, y);
+    else
+        webPageView->PointerUp(*bridge, x, y);
 }
 
 void DesktopFrontEnd::Draw(const World& world)
@@ -253,9 +288,11 @@ void DesktopFrontEnd::Draw(const World& world)
     if (!painter)
         return;
     painter->Paint(world);
-    if (DesktopNativeBridge* bridge = StandInBridge(); bridge && alertView) {
+    if (DesktopNativeBridge* bridge = StandInBridge()) {
+        if (webPageView && bridge->WebViewShown())
+            webPageView->Paint(bridge->WebViewUrl());
         std::vector<DesktopNativeBridge::OpenAlert> alerts = bridge->OpenAlerts();
-        if (!alerts.empty())
+        if (alertView && !alerts.empty())
             alertView->Paint(alerts.back());
     }
     sound.Update();

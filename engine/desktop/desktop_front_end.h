@@ -16,6 +16,7 @@ namespace engine {
 
 class AlertView;
 class DesktopPainter;
+class WebPageView;
 class World;
 
 // Where frames are painted. Window: a target texture of the window's renderer, falling back to
@@ -44,9 +45,11 @@ public:
     bool isOpen() const { return window != nullptr; }
 
     // Handles every pending window event; false once the window was asked to close. While the
-    // native part holds an alert open, pointer events go to the alert and not to the game.
+    // native part holds an alert open, pointer events go to the alert and not to the game; while it
+    // shows a web view (and no alert), to the web view's panel, and the back key follows its back link.
     bool PumpEvents();
-    // Paints the world as it is now into the frame, the open native alert over it, and plays what
+    // Paints the world as it is now into the frame, a shown web view and the open native alert over
+    // it, and plays what
     // its sources asked for. Meant for the world's Draw phase (Attach), but callable at any time.
     void Draw(const World& world);
     // Shows the last frame painted in the window.
@@ -72,6 +75,10 @@ private:
     bool CreateFrame(DesktopFrame frame);
     // A pointer event while an alert is open; target pixels come from the window's.
     void AlertPointer(const SDL_Event& e);
+    // A pointer event while a web view is shown.
+    void WebViewPointer(const SDL_Event& e);
+    // A press (or release) of the left button or a finger, in target pixels; false for other events.
+    bool TargetPoint(const SDL_Event& e, bool& down, float& x, float& y) const;
 
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
@@ -79,7 +86,9 @@ private:
     SDL_Surface* surface = nullptr; // the frame, with the software fallback
     std::unique_ptr<DesktopPainter> painter;
     std::unique_ptr<AlertView> alertView;
+    std::unique_ptr<WebPageView> webPageView;
     bool alertWasOpen = false;
+    bool webViewWasShown = false;
     DesktopInput inputState;
     DesktopAudio sound;
     int logicalWidth = 0;

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "engine/core/registry.h"
 #include "engine/core/world.h"
 #include "engine/desktop/alert_view.h"
+#include "engine/desktop/web_page_view.h"
 #include "engine/desktop/desktop_audio.h"
 #include "engine/desktop/desktop_front_end.h"
 #include "engine/desktop/desktop_input.h"
@@ -507,6 +509,92 @@ TEST_P(DesktopDrawTest, AnOpenNativeAlertIsDrawnOverTheSceneAndAnsweredByAClickO
     SDL_PushEvent(&down);
     EXPECT_TRUE(frontEnd.PumpEvents());
     EXPECT_EQ(Drain().size(), 1u);
+    NativeBridge::Set(nullptr);
+    MainThreadQueue::Clear();
+}
+
+TEST_P(DesktopDrawTest, AShownWebViewIsAPanelWithItsAddressWhoseBackLinkClosesIt)
+{
+    Plain("under", {0, 0, 0}, {20, 20}, Color::Red());
+    auto bridge = std::make_shared<DesktopNativeBridge>();
+    bridge->SetAnswerDelay(0);
+    NativeBridge::Set(bridge);
+    // The page's listener as the cross-promotion thumb's: it loads its own page and closes the web
+    // view on a "back" address.
+    struct Page : NativeWebViewListener {
+        std::mutex mutex;
+        std::vector<std::string> asked;
+        std::optional<std::string> redirectURL(std::string url) override
+        {
+            {
+                std::lock_guard lock(mutex);
+                asked.push_back(url);
+            }
+            if (url.find("back") == std::string::npos)
+                return url;
+            NativeBridge::Get().Call("WebView", "closeWebView", {});
+            return std::nullopt;
+        }
+        void closeBrowserView(int) override {}
+    };
+    auto page = std::make_shared<Page>();
+    const std::string url = "https://files.example.invalid/promo/page.html?id=3";
+    EXPECT_EQ(WebPageView::BackLink(url), "https://files.example.invalid/back");
+    NativeBridge::Get().Call("WebView", "loadWebView", {url}, 0, page);
+    ASSERT_TRUE(bridge->WaitIdle(std::chrono::seconds(5)));
+    {
+        Picture hidden = Shot();
+        ASSERT_TRUE(hidden.ok());
+        EXPECT_EQ(hidden.At(160, 90), (Rgb{255, 0, 0})) << "a prepared page is not shown";
+    }
+    NativeBridge::Get().Call("WebView", "displayWebView", {});
+    ASSERT_TRUE(bridge->WebViewShown());
+
+    // The page over the game: its bar with the back link, the address, a white body.
+    const WebPageView::Layout l = WebPageView::LayOut(320, 180);
+    Picture p = Shot();
+    ASSERT_TRUE(p.ok());
+    auto at = [&](float x, float y) { return p.At(static_cast<int>(x), 179 - static_cast<int>(y)); };
+    EXPECT_EQ(at(l.back.x + 1, l.back.y + 1), (Rgb{36, 128, 214})) << "the back link";
+    EXPECT_EQ(at(l.body.x + 2, l.body.y + l.body.h - 3), (Rgb{255, 255, 255})) << "the page covers the scene";
+    EXPECT_GT(CountNear(p, static_cast<int>(l.address.x), 179 - static_cast<int>(l.address.y + l.address.h),
+                        static_cast<int>(l.address.x + l.address.w), 179 - static_cast<int>(l.address.y), {51, 56, 66},
+                        60),
+              0)
+        << "the address is written in its field";
+
+    // A click on the game's side of the page is the page's; on the back link it closes the view.
+    const int bx = static_cast<int>(l.back.x + l.back.w / 2), by = static_cast<int>(l.back.y + l.back.h / 2);
+    SDL_Event elsewhereDown = Mouse(SDL_MOUSEBUTTONDOWN, 160, 120), elsewhereUp = Mouse(SDL_MOUSEBUTTONUP, 160, 120);
+    SDL_PushEvent(&elsewhereDown);
+    SDL_PushEvent(&elsewhereUp);
+    EXPECT_TRUE(frontEnd.PumpEvents());
+    EXPECT_TRUE(Drain().empty()) << "the game sees no pointer while the page is up";
+    EXPECT_TRUE(bridge->WebViewShown());
+    SDL_Event down = Mouse(SDL_MOUSEBUTTONDOWN, bx, by), up = Mouse(SDL_MOUSEBUTTONUP, bx, by);
+    SDL_PushEvent(&down);
+    SDL_PushEvent(&up);
+    EXPECT_TRUE(frontEnd.PumpEvents());
+    ASSERT_TRUE(bridge->WaitIdle(std::chrono::seconds(5)));
+    EXPECT_FALSE(bridge->WebViewShown());
+    {
+        std::lock_guard lock(page->mutex);
+        EXPECT_EQ(page->asked, (std::vector<std::string>{url, "https://files.example.invalid/back"}));
+    }
+    EXPECT_TRUE(Drain().empty());
+
+    // Shown again, the back key follows the same link.
+    NativeBridge::Get().Call("WebView", "loadWebView", {url}, 0, page);
+    NativeBridge::Get().Call("WebView", "displayWebView", {});
+    ASSERT_TRUE(bridge->WaitIdle(std::chrono::seconds(5)));
+    SDL_Event escape{};
+    escape.type = SDL_KEYDOWN;
+    escape.key.keysym.sym = SDLK_ESCAPE;
+    SDL_PushEvent(&escape);
+    EXPECT_TRUE(frontEnd.PumpEvents());
+    ASSERT_TRUE(bridge->WaitIdle(std::chrono::seconds(5)));
+    EXPECT_FALSE(bridge->WebViewShown());
+    EXPECT_TRUE(Drain().empty()) << "the back key was the page's";
     NativeBridge::Set(nullptr);
     MainThreadQueue::Clear();
 }
