@@ -91,6 +91,16 @@ TEST_F(HomeScreenLayoutTest, TheHomeScreenComesAfterAFixedDelayWithItsButtonsWhe
         for (auto [dx, dy] : {std::pair{0.f, 0.f}, {-190.f, -60.f}, {190.f, -60.f}, {-190.f, 60.f}, {190.f, 60.f}})
             EXPECT_EQ(Hit(p.x + dx, p.y + dy), p.expected) << "at " << p.x + dx << ", " << p.y + dy;
     }
+    // The cross-promotion thumb takes a corner, up to a fifth of the screen's height a side: no
+    // control of the home screen lies under it.
+    for (float cx : {-1.f, 1.f})
+        for (float cy : {-1.f, 1.f})
+            for (float inset : {10.f, 100.f, 206.f}) {
+                SCOPED_TRACE("corner " + std::to_string(cx) + ", " + std::to_string(cy));
+                EXPECT_EQ(Hit(cx * (960 - inset), cy * (540 - inset)), "");
+                EXPECT_EQ(Hit(cx * (960 - inset), cy * (540 - 10)), "");
+                EXPECT_EQ(Hit(cx * (960 - 10), cy * (540 - inset)), "");
+            }
 }
 
 } // namespace
