@@ -5,7 +5,10 @@
 #include "core/framework/storage_manager.h"
 #include "engine/audio/audio.h"
 #include "plugin/parental_gate.h"
+#include "engine/ui/canvas.h"
+#include "plugin/more_apps_thumb.h"
 #include "shell/home_screen.h"
+#include "shell/splash_screen.h"
 #include "shell/selection.h"
 
 namespace shelltest {
@@ -73,6 +76,34 @@ TEST_F(HomeTest, FirstFrameLocalisesWithDefaultsAndHidesThePanels)
     EXPECT_TRUE(Shown(home->musicOn));
     EXPECT_FALSE(Shown(home->musicOff));
     EXPECT_EQ(engine::Time::targetFrameRate(), 60);
+}
+
+TEST_F(HomeTest, TheThumbShowsOnTheHomeCanvasForIndexOneAndOnTheSplashsCanvasForIndexZero)
+{
+    struct Case {
+        const char* what;
+        int index;
+    };
+    for (const Case& c : {Case{"the home screen's moreApps", 1}, Case{"the splash's MoreApps", 0}}) {
+        SCOPED_TRACE(c.what);
+        NewWorld("SplashScreenWithVideo");
+        OpenRoot();
+        ZorvikPlugin::PluginManager* root = ZorvikPlugin::PluginManager::Instance();
+        ASSERT_TRUE(root && root->moreAppsThumb);
+        engine::SceneObject* canvasObject = world->CreateObjectIn(*scene, "PromoCanvas");
+        auto* canvas = canvasObject->AddComponent<engine::Canvas>();
+        root->moreAppsThumb->buildIndex = -1;
+        if (c.index == 1) {
+            AddLoader();
+            auto* home = world->CreateObjectIn(*scene, "Home")->AddComponent<HomeScreenPlayBtn>();
+            home->moreApps = canvasObject;
+        } else {
+            canvasObject->AddComponent<MoreApps>();
+        }
+        Frames(1);
+        EXPECT_EQ(root->moreAppsThumb->buildIndex, c.index);
+        EXPECT_EQ(root->moreAppsThumb->canvas.Get(), canvas);
+    }
 }
 
 TEST_F(HomeTest, EachCommandShowsAndHidesItsPartsAndAnUnknownOneNothing)
