@@ -4,17 +4,22 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
+#include <nlohmann/json.hpp>
+#include <set>
 #include <string>
 #include <unistd.h>
 
 #include "app/registry.h"
 #include "core/framework/game_manager_2.h"
+#include "core/framework/scene_builder.h"
 #include "engine/core/log.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/world.h"
 #include "engine/headless/runner.h"
 #include "engine/input/event_system.h"
+#include "engine/ui/rect_transform.h"
 
 namespace {
 
@@ -70,6 +75,20 @@ TEST_F(HomeScreenLayoutTest, TheHomeScreenComesAfterAFixedDelayWithItsButtonsWhe
     ASSERT_EQ(ActiveScene(runner), "HomeScreen");
     runner.Step(); // the home screen's first frame: its panels hidden
 
+    // What the splash scene brought stays for the run: the loader with its slider panel, the
+    // navigator with its back button (nothing to go back to yet) and its sound pack.
+    Core::Systems::SceneBuilder* loader = Core::Systems::SceneBuilder::Instance();
+    ASSERT_NE(loader, nullptr);
+    EXPECT_NE(loader->progressSlider.Get(), nullptr);
+    ASSERT_NE(loader->loadingPanel.Get(), nullptr);
+    EXPECT_NE(loader->loadingPanel->GetComponent<engine::RectTransform>(), nullptr) << "a UI panel";
+    Core::GameManager_2* nav = Core::GameManager_2::Registered();
+    ASSERT_NE(nav, nullptr);
+    ASSERT_NE(nav->backButton.Get(), nullptr);
+    EXPECT_FALSE(nav->backButton->activeSelf());
+    EXPECT_NE(nav->SoundPack.Get(), nullptr);
+    EXPECT_EQ(nav->HistoryCount(), 1);
+
     struct Place {
         const char* what;
         float x, y;
@@ -101,6 +120,32 @@ TEST_F(HomeScreenLayoutTest, TheHomeScreenComesAfterAFixedDelayWithItsButtonsWhe
                 EXPECT_EQ(Hit(cx * (960 - inset), cy * (540 - 10)), "");
                 EXPECT_EQ(Hit(cx * (960 - 10), cy * (540 - inset)), "");
             }
+}
+
+// Every command of the home screen's controller has a button, and one button leads out by an address.
+TEST(HomeScreenContentTest, EveryCommandHasAButton)
+{
+    std::ifstream in(std::string(PLIMBO_SOURCE_DIR) + "/content/Scenes/HomeScreen.json");
+    const nlohmann::json home = nlohmann::json::parse(in);
+    std::set<std::string> commands;
+    std::function<void(const nlohmann::json&)> walk = [&](const nlohmann::json& o) {
+        for (const auto& c : o.value("components", nlohmann::json::array()))
+            if (c.value("type", "") == "Button")
+                for (const auto& call : c.value("onClick", nlohmann::json::array()))
+                    if (call.value("method", "") == "OnButtonClick")
+                        commands.insert(call.value("argument", ""));
+        for (const auto& child : o.value("children", nlohmann::json::array()))
+            walk(child);
+    };
+    for (const auto& o : home["objects"])
+        walk(o);
+    for (const char* command : {"open settings", "close settings", "update consent", "reset plimbo", "open reset panel",
+                                "close reset panel"})
+        EXPECT_EQ(commands.count(command), 1u) << command;
+    int links = 0;
+    for (const std::string& c : commands)
+        links += c.starts_with("https://");
+    EXPECT_EQ(links, 1);
 }
 
 } // namespace
