@@ -475,7 +475,7 @@ engine::Routine CharacterBehaviour::Visible(IObject* headWear)
 {
     Ref<IObject> leaving = headWear;
     if (leaving)
-        if (auto* leavingAnimator = leaving->GetComponentInChildren<Animator>())
+        if (auto* leavingAnimator = leaving->GetComponentInChildren<Animator>(Inactive::Include))
             leavingAnimator->Play("anim0");
     TouchOfHeldObjects(*this, true);
     co_await engine::Seconds{FADE_WAIT};
