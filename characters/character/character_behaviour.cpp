@@ -186,14 +186,20 @@ bool CharacterBehaviour::OnObstructInteractee(IObject* interactee)
 {
     if (inPalette || !interactee || interactee->id == ID::CHARACTER)
         return false;
-    float feet = Bottom();
-    if (interactee->Bottom() < feet)
+    if (interactee->Bottom() < Bottom())
         return false;
-    float bottom = feet - FEET_DROP;
+    DropAtFeet(interactee);
+    return true;
+}
+
+void CharacterBehaviour::DropAtFeet(IObject* interactee)
+{
+    if (!interactee)
+        return;
+    float bottom = Bottom() - FEET_DROP;
     IEMainGround* ground = iSystem ? iSystem->mainGround.Get() : nullptr;
     float z = ground ? ground->GetZOrder(bottom) : interactee->Position().z;
     interactee->DropTo(bottom, z);
-    return true;
 }
 
 void CharacterBehaviour::OnChildRemoved(IEntity* child)

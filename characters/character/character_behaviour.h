@@ -96,6 +96,9 @@ public:
     bool OnHandleInteractee(IObject* interactee) override;
     // What nothing took falls to the floor just in front of its feet.
     bool OnObstructInteractee(IObject* interactee) override;
+    // The obstruction's fall without its test: for wear it drops out of itself, which starts at
+    // the character's own position.
+    void DropAtFeet(IObject* interactee);
     void SetParent(IEntity* newParent, engine::Transform* parentTransform = nullptr) override;
     void OnChildRemoved(IEntity* child) override;
     // The palette entry: "name", "path", "guid", "pos", "rot", "parts" (of the parts that hold

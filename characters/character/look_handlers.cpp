@@ -325,10 +325,9 @@ bool BodyWearHandler::Apply(IObject* wear)
         if (worn) {
             worn->SetPosition(c->transform().position());
             worn->SetLocalScale({1, 1, 1});
-            // NOTE: an outfit whose box reaches below the feet is not stopped by the character; it
-            // would hang where the character stands: it goes through the drop resolution instead.
-            if (!c->OnObstructInteractee(worn.Get()) && worn)
-                worn->OnReleased();
+            // NOTE: not the obstruction itself: put at the character's position, an outfit's box
+            // reaches below the feet, which the obstruction refuses, and it would hang there.
+            c->DropAtFeet(worn.Get());
         }
     }
     for (auto [key, member] : Renderers()) {
@@ -482,7 +481,7 @@ bool BabyWearHandler::Apply(IObject* wear)
         worn->SetParent(nullptr);
         if (worn) {
             worn->SetPosition(c->transform().position());
-            c->OnObstructInteractee(worn.Get());
+            c->DropAtFeet(worn.Get());
         }
     }
     if (shirt)

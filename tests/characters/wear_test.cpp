@@ -229,9 +229,10 @@ TEST_F(CrownTest, EveryWayOffEndsFullyVisible)
         Steps(40);
         EXPECT_TRUE(AllSeen());
         EXPECT_EQ(CrownState(worn), "anim0");
-        if (c.notified)
+        if (c.notified) {
             for (auto* r : worn->GetComponentsInChildren<engine::SpriteRenderer>(engine::Inactive::Include))
                 EXPECT_EQ(r->sortingOrder, 0);
+        }
         if (IObject* left = Head(*adult).Current())
             left->SetParent(nullptr);
         Steps(40);
