@@ -123,6 +123,8 @@ public:
     static engine::JsonNode ToFileJSON();
     // Forgets every tab (a reset of the stored files, a test).
     static void Clear();
+    // The store whose characters ApplyPlacement places (Init sets it).
+    static void Bind(CharacterDatabase* store) { database = store; }
 
     // ---- ISystemTabLink
     std::vector<engine::Ref<IObject>> ApplyPlacement() override;
@@ -165,6 +167,9 @@ public:
     engine::Routine Load(std::vector<CharacterPaletteData> templateWorlds);
     // The parse behind Load's first step; a damaged text is logged and read as "{}".
     void ReadStates(std::string_view text, const std::string& origin);
+    // The store as a first run has it, reading no file: no states, no scene tabs, the five slots and
+    // the worlds. What a failed load falls back to, and a reset of the stored files.
+    void LoadDefaults(const std::vector<CharacterPaletteData>& templateWorlds);
 
     template <class T = PaletteObject>
     T* GetCharacterByGuid(const std::string& guid)
@@ -206,6 +211,7 @@ public:
 
 private:
     void AddCustomCharacter(const std::string& id);
+    void LoadWorlds(const std::vector<CharacterPaletteData>& templateWorlds);
 };
 
 // A world entry is read from the palette template as a plain record.

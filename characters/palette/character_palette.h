@@ -100,6 +100,7 @@ public:
 
     // ---- IEntity and IObject, in slot order
     void OnCreated() override;
+    void OnDestroyed() override;
     void Init() override {}
     // Closed: refused. Open: a character (never a pet or four-legged animal) goes back into the strip.
     bool OnHandleInteractee(IObject* interactee) override;
@@ -135,7 +136,8 @@ public:
 
 private:
     engine::Routine LoadStore();
-    engine::Routine SceneLoaded(engine::JsonNode config);
+    engine::Routine SceneLoaded(engine::Ref<InteractiveSystem> sceneHost, engine::JsonNode config);
+    void BindPlayScene(InteractiveSystem& host, const engine::JsonNode& config);
     // Shows the open/closed state on the toggle button's children "on" and "off".
     void ShowToggleState();
     // The world icon from the store (when both exist).
