@@ -10,6 +10,7 @@
 #include "core/framework/mv_json_helper.h"
 #include "core/framework/scene_builder.h"
 #include "core/framework/scene_delegate.h"
+#include "core/framework/sound_manager.h"
 #include "core/scene/id.h"
 #include "core/scene/interactive_system.h"
 #include "core/scene/system_handlers.h"
@@ -230,6 +231,9 @@ void CharacterPalette::TogglePalette()
 {
     isShowing = !isShowing;
     ShowToggleState();
+    if (InteractiveSystem* host = GetISystem())
+        if (Core::Systems::SoundManager* audio = host->Audio())
+            audio->PlayOneShot(audio->GetAudioClip(PALETTE_SOUND), 1);
 }
 
 void CharacterPalette::ShowToggleState()

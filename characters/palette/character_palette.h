@@ -39,12 +39,7 @@ class CharacterPalette : public IObject,
                          public ICharacterPaletteLink,
                          public ICharacterPaletteToggle,
                          public IPaletteStoreLink {
-public:
-    template <class T>
-    static void Describe(engine::Fields<T>& f)
-    {
-        IObject::Describe(f);
-        f.Field("paletteHidePosition", &CharacterPalette::paletteHidePosition);
+XX, &CharacterPalette::paletteHidePosition);
         f.Field("paletteShowPosition", &CharacterPalette::paletteShowPosition);
         f.Field("cameraHidePosition", &CharacterPalette::cameraHidePosition);
         f.Field("cameraShowPosition", &CharacterPalette::cameraShowPosition);
