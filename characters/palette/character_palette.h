@@ -39,7 +39,15 @@ class CharacterPalette : public IObject,
                          public ICharacterPaletteLink,
                          public ICharacterPaletteToggle,
                          public IPaletteStoreLink {
-XX, &CharacterPalette::paletteHidePosition);
+public:
+    // The built-in sound played as the palette opens or closes.
+    static constexpr const char* PALETTE_SOUND = "palette";
+
+    template <class T>
+    static void Describe(engine::Fields<T>& f)
+    {
+        IObject::Describe(f);
+        f.Field("paletteHidePosition", &CharacterPalette::paletteHidePosition);
         f.Field("paletteShowPosition", &CharacterPalette::paletteShowPosition);
         f.Field("cameraHidePosition", &CharacterPalette::cameraHidePosition);
         f.Field("cameraShowPosition", &CharacterPalette::cameraShowPosition);
