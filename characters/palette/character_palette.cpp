@@ -408,6 +408,10 @@ void CharacterPalette::IUpdate()
 
 IObject* CharacterPalette::OnPointerDown(Vector2 worldPoint, int pointerId)
 {
+    // NOTE: closed, the palette's box lies just below the screen's bottom edge, where a press on
+    // the floor would otherwise be swallowed by a strip nobody sees.
+    if (!isShowing)
+        return nullptr;
     return content ? content->OnPointerDown(worldPoint, pointerId) : nullptr;
 }
 
