@@ -13,6 +13,7 @@
 
 #include "app/registry.h"
 #include "core/framework/game_manager_2.h"
+#include "core/scene/io_scrolling_object.h"
 #include "engine/core/log.h"
 #include "engine/headless/runner.h"
 
@@ -54,6 +55,9 @@ TEST(PaletteGameTest, ACharacterCarriedIntoTheRoomKeepsItsBallAndItsPlaceAcrossR
 {
     RegisterAllComponents();
     engine::Runner::SetSceneEntry(&Core::GameManager_2::EnterFirstScene);
+    // The camera places the scroller remembers are the run's: a run before this one in the same
+    // process may have left the room scrolled, and the strip hangs under the camera.
+    IOScrollingObject::_camPositions.clear();
     auto root = std::filesystem::temp_directory_path() / ("plimbo_palette_game_" + std::to_string(::getpid()));
     std::filesystem::remove_all(root);
     std::filesystem::create_directories(root);
@@ -66,7 +70,7 @@ TEST(PaletteGameTest, ACharacterCarriedIntoTheRoomKeepsItsBallAndItsPlaceAcrossR
     EXPECT_EQ(log.find("Handled Exception"), std::string::npos);
     EXPECT_NE(log.find("removing Adult"), std::string::npos) << "pulled out of the strip";
     EXPECT_NE(log.find("Ball handled By R_Hand"), std::string::npos);
-    EXPECT_NE(log.find("Kid(Clone) handled By CharacterPalette"), std::string::npos) << "dropped back on the strip";
+    EXPECT_NE(log.find("Kid handled By CharacterPalette"), std::string::npos) << "dropped back on the strip";
 
     // The scene tabs: the adult stands in the room; of the garden's first two only the baby is left.
     const auto storage = root / "data" / "Storage";
@@ -92,12 +96,12 @@ TEST(PaletteGameTest, ACharacterCarriedIntoTheRoomKeepsItsBallAndItsPlaceAcrossR
          (root / "dump2.json").string()});
     json dump = ReadJson(root / "dump2.json");
     EXPECT_EQ(dump["activeScene"], "Room");
-    const json* adult = FindObject(dump, "Playroom/Adult(Clone)");
+    const json* adult = FindObject(dump, "Playroom/Adult");
     ASSERT_NE(adult, nullptr);
     EXPECT_NEAR((*adult)["position"][0].get<float>(), -5.81f, 0.05f);
     EXPECT_NEAR((*adult)["position"][1].get<float>(), -3.9f, 0.05f);
-    EXPECT_NE(FindObject(dump, "Playroom/Adult(Clone)/R_Hand/Ball"), nullptr);
-    EXPECT_EQ(CountNamed(dump, "Adult(Clone)"), 1) << "not also in the strip";
+    EXPECT_NE(FindObject(dump, "Playroom/Adult/R_Hand/Ball"), nullptr);
+    EXPECT_EQ(CountNamed(dump, "Adult"), 1) << "not also in the strip";
     EXPECT_EQ(CountNamed(dump, "Ball"), 1);
     std::filesystem::remove_all(root);
 }
