@@ -461,6 +461,10 @@ TEST_F(SeatTest, ASmokeChamberHoldsOneCharacterAndHidesItsSmokeWhenAnythingLeave
     cup->SetPosition({0, -1.5f, 0}); // bottom -1.75: below the chamber's -1
     bather->OnSelected();
     EXPECT_FALSE(busy->OnHandleInteractee(cup));
+
+    EXPECT_EQ(cupFirst->ToJSON()["children"].Count(), 0) << "the character inside is the palette's";
+    busy->FromJSON(JsonNode::Object().Set("children", JsonNode::Array().Add(Make("cup", {0, 0, 0})->ToJSON())));
+    EXPECT_TRUE(busy->smoke->activeSelf()) << "steam over what the file put back";
 }
 
 TEST_F(SeatTest, SetCharacterSendsTheOldOneToTheSpawnPointAndPutsTheNewOneAtOnce)
