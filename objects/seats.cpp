@@ -306,7 +306,7 @@ void IECharacterSpawner::SetCharacter(CharacterBehaviour* character)
                 warnedNoSpawnPoint = true;
                 Log::Warning("'" + object()->name() + "': a stand point without a spawn point leaves the character it sends away where it is");
             }
-        } else if (leaving) {
+        } else {
             leaving->SetPosition(transform().position() + randomSpawnPoint.front());
         }
         current = nullptr;
@@ -395,6 +395,18 @@ bool SmokeChamber::OnHandleInteractee(IObject* interactee)
     if (smoke)
         smoke->SetActive(true);
     return true;
+}
+
+void SmokeChamber::FromJSON(JsonNode node)
+{
+    IEGroundSurface::FromJSON(node);
+    // What the file puts back is adopted without a drop: the smoke would stay hidden over it.
+    const engine::Transform& t = transform();
+    for (int i = 0; smoke && i < t.childCount(); ++i)
+        if (t.GetChild(i)->object()->GetComponent<IObject>()) {
+            smoke->SetActive(true);
+            return;
+        }
 }
 
 void SmokeChamber::OnChildRemoved(IEntity*)

@@ -242,6 +242,8 @@ public:
     void Init() override;
     bool OnHandleInteractee(IObject* interactee) override;
     void OnChildRemoved(IEntity* child) override;
+    // The surface's "children", and the smoke shown over what came back.
+    void FromJSON(engine::JsonNode node) override;
 
     float xPos = 0.3026193f;
     engine::Ref<engine::SceneObject> smoke;

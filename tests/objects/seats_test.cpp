@@ -391,6 +391,32 @@ TEST_F(SeatTest, ASeatSavesANonCharacterOccupantAsChildAndSeatsItAgain)
     EXPECT_EQ(reader->Occupant(), again) << "a template gone is skipped";
 }
 
+// Inside furniture the wrapper hands the seat its node by index; the seat reads only "child".
+TEST_F(SeatTest, AWrappedSeatsCupComesBackThroughTheWrapper)
+{
+    BuildHost();
+    auto makeBench = [&](const std::string& name, float x) {
+        auto* bench = Add<IOWrapper>(name, {x, 0, 0}, {3, 1});
+        bench->SetGUID("bench");
+        auto* seat = Add<IOChair>(bench->object(), "Seat", {0, 0, -0.1f}, {3, 1});
+        seat->SetIsStatic(true);
+        return std::make_pair(bench, seat);
+    };
+    auto [bench, seat] = makeBench("Bench", 0);
+    auto [copy, copySeat] = makeBench("Other Bench", 10);
+    Attach();
+    Enter();
+    ASSERT_TRUE(seat->OnHandleInteractee(Make("cup", {4, 3, 0})));
+    JsonNode saved = bench->ToJSON();
+    ASSERT_EQ(saved["children"].Count(), 1);
+    EXPECT_EQ(saved["children"][0]["child"]["guid"].AsString(), "cup");
+
+    copy->FromJSON(saved);
+    ASSERT_NE(copySeat->Occupant(), nullptr);
+    EXPECT_EQ(copySeat->Occupant()->PrefabGuid(), "cup");
+    EXPECT_EQ(copySeat->Occupant()->Parent(), copySeat);
+}
+
 TEST_F(SeatTest, AFreeSeatAndTheCupOnItComeBackFromTheArrangement)
 {
     BuildHost();
@@ -461,6 +487,10 @@ TEST_F(SeatTest, ASmokeChamberHoldsOneCharacterAndHidesItsSmokeWhenAnythingLeave
     cup->SetPosition({0, -1.5f, 0}); // bottom -1.75: below the chamber's -1
     bather->OnSelected();
     EXPECT_FALSE(busy->OnHandleInteractee(cup));
+
+    EXPECT_EQ(cupFirst->ToJSON()["children"].Count(), 0) << "the character inside is the palette's";
+    busy->FromJSON(JsonNode::Object().Set("children", JsonNode::Array().Add(Make("cup", {0, 0, 0})->ToJSON())));
+    EXPECT_TRUE(busy->smoke->activeSelf()) << "steam over what the file put back";
 }
 
 TEST_F(SeatTest, SetCharacterSendsTheOldOneToTheSpawnPointAndPutsTheNewOneAtOnce)
