@@ -242,6 +242,8 @@ bool CharacterCreator::SetCharacter(CharacterBehaviour* newCharacter, bool eased
 
     newCharacter->SetParent(nullptr);
     newCharacter->transform().SetParent(&selectedCharacter->transform(), true);
+    // Before the move starts: the move runs while the chamber holds this character.
+    character = newCharacter;
     if (eased) {
         settingNewCharacter = StartCoroutine(ChamberMove(newCharacter, characterStandPoint, characterScale));
     } else {
@@ -257,7 +259,6 @@ bool CharacterCreator::SetCharacter(CharacterBehaviour* newCharacter, bool eased
         if (CharacterPalette* strip = host ? host->BoundPalette("returning a character to the strip") : nullptr)
             strip->OnHandleInteractee(previous);
     }
-    character = newCharacter;
     return true;
 }
 
@@ -270,13 +271,18 @@ engine::Routine CharacterCreator::ChamberMove(Ref<CharacterBehaviour> moving, Ve
         z0 = c->transform().localPosition().z;
     }
     middleY = target.y + RISE;
-    const engine::Transform* chamber = selectedCharacter ? &selectedCharacter->transform() : nullptr;
+    engine::Transform* chamber = selectedCharacter ? &selectedCharacter->transform() : nullptr;
     while (true) {
         CharacterBehaviour* c = moving.Get();
-        // Out of the chamber (saved onto the stand, reset, destroyed): the move is over.
-        if (!c || !chamber || c->transform().parent() != chamber)
+        // No longer the chamber's (saved onto the stand, replaced by a reset, destroyed): the move
+        // is over.
+        if (!c || !chamber || character.Get() != c)
             break;
         engine::Transform& t = c->transform();
+        // NOTE: a character tapped in the strip is taken out of the strip after the chamber took
+        // it, and the strip hands it to the host's transform: it comes back to the chamber here.
+        if (t.parent() != chamber)
+            t.SetParent(chamber, true);
         const Vector3 scale = t.localScale();
         t.SetLocalScale(scale + (targetScale - scale) * SCALE_EASE);
         s = std::clamp(s + (s < SLOW_FROM ? FAST_STEP : SLOW_STEP), 0.f, 1.f);

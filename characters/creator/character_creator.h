@@ -32,7 +32,8 @@ namespace Character::Creator {
 // NOTE: the chamber move is a routine that sets the character's local position every frame. It
 // belongs to the chamber, not to the character: whatever takes the character out of the chamber
 // (the save button, the back key, a reset) must end it, or it drags the character to the chamber
-// pose wherever it stands now. The move also ends by itself once the character has another parent.
+// pose wherever it stands now. The move also ends by itself once the chamber holds another character
+// or none.
 //
 // NOTE: the statics are the character's own storage under the creator's names, so the outfits below
 // the creator read the same picture. The first creator of the run sets the sprite; later ones keep it.

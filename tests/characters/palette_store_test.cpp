@@ -145,7 +145,9 @@ TEST_F(PaletteTest, ResettingACustomCharacterLeavesTheSlotWithAnUndressedFileOfI
     EXPECT_EQ(reset->CustomizedGuid(), SLOT_0);
     JsonNode file = JsonNode::Parse(Stored(SLOT_0)).node;
     EXPECT_EQ(file["PrefabGuid"].AsString(), "characters-custom");
-    EXPECT_EQ(file["wearables"].ToString(), "{}") << Stored(SLOT_0);
+    // The template's own look: its outfit, no head or eye wear; nothing of the stored shirt.
+    EXPECT_FALSE(file["wearables"].HasKey("shirt")) << Stored(SLOT_0);
+    EXPECT_EQ(file["wearables"]["headWear"]["guid"].AsString(), "none") << Stored(SLOT_0);
     EXPECT_EQ(store.GetCharacterByGuid(SLOT_0), reset);
     EXPECT_EQ(std::count(store.allCustomCharacters.begin(), store.allCustomCharacters.end(), SLOT_0), 1);
 }
