@@ -5,11 +5,16 @@
 // - the catalogue's Init of 260 item buttons (20 entries in each of the 13 categories, from the
 //   shipped catalogue's entries and button templates), beside Instantiate of the same templates
 //   as often, parented to the cache the same way. At most 1.5x.
-// Both sides of a pair tear down what they made inside the loop, so each pays the same clean-up.
+// Both sides of a pair tear down what they made inside the loop, so each pays the same clean-up. The
+// figures to hold against the targets are the counters of the two paired benchmarks at the end
+// (save_over_nlohmann, init_over_instantiate): each runs both sides in every iteration, taking turns
+// at going first, so that a busy machine slows both alike.
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -267,6 +272,92 @@ void BM_InstantiateTheSameButtons(benchmark::State& state)
     w.world.DestroyImmediate(cache);
 }
 BENCHMARK(BM_InstantiateTheSameButtons)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Fastest);
+
+// Both sides once an iteration, taking turns at going first; `counter` = second's time over first's.
+void Paired(benchmark::State& state, const char* counter, const std::function<void()>& first, const std::function<void()>& second)
+{
+    using Clock = std::chrono::steady_clock;
+    auto timed = [](const std::function<void()>& work) {
+        Clock::time_point start = Clock::now();
+        work();
+        return std::chrono::duration<double>(Clock::now() - start).count();
+    };
+    double a = 0, b = 0;
+    bool firstFirst = true;
+    for (auto _ : state) {
+        if (firstFirst) {
+            a += timed(first);
+            b += timed(second);
+        } else {
+            b += timed(second);
+            a += timed(first);
+        }
+        firstFirst = !firstFirst;
+    }
+    state.counters[counter] = a > 0 ? b / a : 0;
+}
+
+void BM_SaveOverNlohmann(benchmark::State& state)
+{
+    Wardrobe& w = TheWardrobe();
+    const CharacterAssetManager* catalogue = ShippedCatalogue(w);
+    CharacterBehaviour* adult = catalogue ? Dressed(w, *catalogue) : nullptr;
+    if (!adult || !w.store->SaveCustomizable(adult)) {
+        state.SkipWithError("the shipped adult did not save");
+        return;
+    }
+    const std::string outfitName = static_cast<BodyWearHandler&>(*adult->wearablesData.bodyWearHandler).Outfit()->CustomizedGuid();
+    const std::string characterName = adult->CustomizedGuid();
+    const nlohmann::json outfit = nlohmann::json::parse(StorageManager::ReadNow(outfitName).value_or("{}"));
+    const nlohmann::json character = nlohmann::json::parse(StorageManager::ReadNow(characterName).value_or("{}"));
+    Paired(
+        state, "save_over_nlohmann",
+        [&] {
+            bool saved = StorageManager::Write(outfitName, outfit.dump()) && StorageManager::Write(characterName, character.dump());
+            benchmark::DoNotOptimize(saved);
+        },
+        [&] {
+            bool saved = w.store->SaveCustomizable(adult);
+            benchmark::DoNotOptimize(saved);
+        });
+    w.world.DestroyImmediate(adult->object());
+}
+BENCHMARK(BM_SaveOverNlohmann)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", Fastest);
+
+void BM_InitOverInstantiate(benchmark::State& state)
+{
+    Wardrobe& w = TheWardrobe();
+    const CharacterAssetManager* shipped = ShippedCatalogue(w);
+    if (!shipped) {
+        state.SkipWithError("the shipped catalogue did not load");
+        return;
+    }
+    CharacterAssetManager* big = BigCatalogue(w, *shipped);
+    std::vector<const engine::Template*> templates;
+    for (const WearableList& row : (big->Init(nullptr), big->wearableLists))
+        for (size_t i = 0; i < row.wearableAssets.size() && row.prefab; ++i)
+            templates.push_back(row.prefab.get());
+    for (const WearableList& row : big->wearableLists)
+        for (const auto& button : *row.wearables)
+            if (button)
+                w.world.DestroyImmediate(button.Get());
+    SceneObject* cache = w.world.CreateObject("Cache");
+    Paired(
+        state, "init_over_instantiate",
+        [&] {
+            for (const engine::Template* t : templates)
+                w.world.Instantiate(*t)->transform().SetParent(&cache->transform(), false);
+            ClearCache(w.world, cache);
+        },
+        [&] {
+            big->Init(cache);
+            ClearCache(w.world, cache);
+        });
+    state.counters["buttons"] = static_cast<double>(templates.size());
+    w.world.DestroyImmediate(cache);
+    w.world.DestroyImmediate(big->object());
+}
+BENCHMARK(BM_InitOverInstantiate)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Fastest);
 
 } // namespace
 

@@ -4,8 +4,12 @@
 // kept hidden inside), a baby-wear handler, and seven skin handlers that set catalogue sprites on
 // fixed renderers and remember the guids.
 
+#include <array>
 #include <memory>
+#include <span>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "characters/character/character_behaviour.h"
 #include "characters/character/look_data.h"

@@ -2,8 +2,10 @@
 // Wear lying about in scenes: plain draggable objects that change their kind and release filter so
 // that they can be dropped onto characters. The character's look handlers decide what is put on.
 
+#include <array>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "core/framework/customizable.h"
 #include "core/scene/io_simple.h"

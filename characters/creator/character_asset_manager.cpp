@@ -25,6 +25,7 @@ void CharacterAssetManager::Init(SceneObject* cache)
     row(capeAssets, capeButtons, capePrefab);
     row(drapeAssets, drapeButtons, drapePrefab);
 
+    WearableAsset::LookupScope scope(lookups);
     for (WearableList& list : wearableLists)
         for (const auto& entry : list.wearableAssets) {
             // NOTE: an entry that makes no button would shift every later button off its entry;

@@ -126,6 +126,10 @@ public:
 private:
     std::shared_ptr<WearableAsset> FindEntry(const engine::SceneObject* button, const WearableButtons& list) const;
 
+    // What the previews' guids named, kept from one Init to the next (the creator's scene starts
+    // again and again over the same catalogue).
+    WearableAsset::Lookups lookups;
+
     WearableButtons shirtButtons, pantButtons, shoesButtons, hairButtons, beardButtons, mouthButtons, noseButtons, eyeButtons,
         eyebrowButtons, headwearButtons, eyewearButtons, capeButtons, drapeButtons;
 };

@@ -17,9 +17,9 @@ namespace {
 constexpr const char* NONE = "none";
 
 // The image on the button's child of that name (the first such child in the tree), or none.
-Image* ImageOnChild(SceneObject& button, std::string_view name)
+Image* ImageOnChild(const std::vector<Image*>& images, std::string_view name)
 {
-    for (Image* image : button.GetComponentsInChildren<Image>(engine::Inactive::Include))
+    for (Image* image : images)
         if (image->object()->name() == name)
             return image;
     return nullptr;
@@ -27,30 +27,64 @@ Image* ImageOnChild(SceneObject& button, std::string_view name)
 
 bool Unnamed(const std::string& guid) { return guid.empty() || guid == NONE; }
 
+WearableAsset::Lookups* active = nullptr;
+
+// Through the active lookups when there are some; a found answer is kept.
+template <class Known, class Lookup>
+auto Remembered(Known& known, const std::string& guid, Lookup lookup)
+{
+    if (auto it = known.find(guid); it != known.end() && it->second)
+        return it->second;
+    auto found = lookup();
+    if (found)
+        known[guid] = found;
+    return found;
+}
+
 template <class T>
 T* TemplateOf(const std::string& guid)
 {
     if (Unnamed(guid) || !AssetLoader::instance)
         return nullptr;
-    return AssetLoader::instance->LoadAssetByGUID<T>(guid).Get();
+    auto lookup = [&] {
+        engine::Ref<T> found = AssetLoader::instance->LoadAssetByGUID<T>(guid);
+        return engine::Ref<SceneObject>(found ? found->object() : nullptr);
+    };
+    engine::Ref<SceneObject> root = active ? Remembered(active->items, guid, lookup) : lookup();
+    return root ? root->GetComponent<T>() : nullptr;
 }
 
 std::shared_ptr<engine::SpriteMesh> MeshOf(const std::string& guid)
 {
     if (Unnamed(guid) || !AssetLoader::instance)
         return nullptr;
-    return AssetLoader::instance->LoadAssetByGUID<engine::SpriteMesh>(guid);
+    auto lookup = [&] { return std::static_pointer_cast<engine::Asset>(AssetLoader::instance->LoadAssetByGUID<engine::SpriteMesh>(guid)); };
+    return std::static_pointer_cast<engine::SpriteMesh>(active ? Remembered(active->meshes, guid, lookup) : lookup());
 }
 } // namespace
+
+WearableAsset::LookupScope::LookupScope(Lookups& lookups) : outermost(!active)
+{
+    if (outermost)
+        active = &lookups;
+}
+
+WearableAsset::LookupScope::~LookupScope()
+{
+    if (outermost)
+        active = nullptr;
+}
 
 // ---------------------------------------------------------------- base
 
 std::shared_ptr<Sprite> WearableAsset::LoadSprites(const std::string& guid)
 {
     const auto& transparent = Character::Creator::CharacterCreator::transparentSprite;
-    if (!AssetLoader::instance)
+    if (!AssetLoader::instance || Unnamed(guid))
         return transparent;
-    return AssetLoader::instance->LoadAssetByGUID<Sprite>(guid, transparent);
+    auto lookup = [&] { return AssetLoader::instance->LoadAssetByGUID<Sprite>(guid); };
+    auto found = active ? Remembered(active->sprites, guid, lookup) : lookup();
+    return found ? found : transparent;
 }
 
 std::string WearableAsset::Guid(std::string_view field) const
@@ -230,7 +264,7 @@ SceneObject* EyeWearAsset::InstantiateGameObject(const engine::Template* prefab,
     std::vector<Image*> images;
     SceneObject* button = Make(prefab, buttons, images);
     if (button)
-        Show(ImageOnChild(*button, "EyeWear"), ItemPicture<EyeWear>(eyeWearGuid));
+        Show(ImageOnChild(images, "EyeWear"), ItemPicture<EyeWear>(eyeWearGuid));
     return button;
 }
 
@@ -239,14 +273,14 @@ SceneObject* HeadWearAsset::InstantiateGameObject(const engine::Template* prefab
     std::vector<Image*> images;
     SceneObject* button = Make(prefab, buttons, images);
     if (button)
-        Show(ImageOnChild(*button, "HeadWear"), ItemPicture<HeadWear>(headWearGuid));
+        Show(ImageOnChild(images, "HeadWear"), ItemPicture<HeadWear>(headWearGuid));
     return button;
 }
 
 namespace {
-void ShowMesh(SceneObject& button, std::string_view child, const std::string& guid)
+void ShowMesh(const std::vector<Image*>& images, std::string_view child, const std::string& guid)
 {
-    Image* image = ImageOnChild(button, child);
+    Image* image = ImageOnChild(images, child);
     if (!image)
         return;
     auto mesh = MeshOf(guid);
@@ -260,7 +294,7 @@ SceneObject* CapeAsset::InstantiateGameObject(const engine::Template* prefab, co
     std::vector<Image*> images;
     SceneObject* button = Make(prefab, buttons, images);
     if (button)
-        ShowMesh(*button, "CapeMesh", capeMeshGuid);
+        ShowMesh(images, "CapeMesh", capeMeshGuid);
     return button;
 }
 
@@ -269,6 +303,6 @@ SceneObject* DrapeAsset::InstantiateGameObject(const engine::Template* prefab, c
     std::vector<Image*> images;
     SceneObject* button = Make(prefab, buttons, images);
     if (button)
-        ShowMesh(*button, "DrapeMesh", drapeMeshGuid);
+        ShowMesh(images, "DrapeMesh", drapeMeshGuid);
     return button;
 }

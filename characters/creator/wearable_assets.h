@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -54,6 +55,27 @@ public:
     // The sprite of a guid, or the creator's transparent one for "none", "" and a guid that
     // resolves to nothing.
     static std::shared_ptr<engine::Sprite> LoadSprites(const std::string& guid);
+
+    // What guids were found to name (pictures, meshes, wear templates), kept by whoever makes the
+    // buttons: a catalogue names the same pictures over and over (both sleeves of a shirt, the same
+    // shoes in every pair), and one lookup costs the asset tables' walk and the resources' file
+    // checks. Only what was found is kept; a guid that named nothing is asked again next time.
+    struct Lookups {
+        std::unordered_map<std::string, std::shared_ptr<engine::Sprite>> sprites;
+        std::unordered_map<std::string, std::shared_ptr<engine::Asset>> meshes;
+        std::unordered_map<std::string, engine::Ref<engine::SceneObject>> items;
+    };
+    // While one lives, lookups by guid go through `lookups`; the outermost of nested scopes wins.
+    class LookupScope {
+    public:
+        explicit LookupScope(Lookups& lookups);
+        ~LookupScope();
+        LookupScope(const LookupScope&) = delete;
+        LookupScope& operator=(const LookupScope&) = delete;
+
+    private:
+        bool outermost;
+    };
 
     std::string Guid(std::string_view field) const override;
     // Every field in declared order.

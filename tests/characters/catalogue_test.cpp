@@ -94,6 +94,8 @@ TEST_F(CatalogueTest, EachButtonIsItsEntryUnderTheCache)
     catalogue->Init(cache);
     EXPECT_NE(catalogue->shirts(), before);
     EXPECT_EQ(catalogue->shirts()->size(), 2u);
+    EXPECT_EQ(ImagesOf((*catalogue->shirts())[1])[3]->sprite, SpriteOf("sprite-blue")) << "what was found is shown again";
+    EXPECT_EQ(ImagesOf((*catalogue->headwears())[0])[1]->sprite, SpriteOf("sprite-red"));
 }
 
 TEST_F(CatalogueTest, NoneEmptyAndUnknownGuidsPreviewTransparent)

@@ -45,7 +45,7 @@ TEST_F(LookTest, EachWearKindGoesToItsHandlerOnlyAsItsOwnClass)
              return toy;
          },
          false, false, ""},
-        {"kind 13 that is a body colour",
+        {"kind 13 of another class",
          [&] {
              auto* o = Toy("Paint", {-6, -4, 0});
              o->SetISystem(host);
