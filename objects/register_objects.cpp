@@ -17,6 +17,7 @@
 #include "objects/drone.h"
 #include "objects/grounds.h"
 #include "objects/scene_switch.h"
+#include "objects/seats.h"
 #include "objects/shelves.h"
 #include "objects/tap_gadgets.h"
 #include "objects/walls.h"
@@ -59,4 +60,12 @@ void RegisterObjectComponents()
     engine::ComponentRegistry::Register<IEWeighMachine>("IEWeighMachine");
     IObjectRegistry::RegisterType<BottleGenerator>("BottleGenerator");
     IObjectRegistry::RegisterType<TicketMachine>("TicketMachine");
+    // Seats, beds, toilets, the smoke chamber and the character stand point.
+    IObjectRegistry::RegisterType<Core::Entities::IOChair>("IOChair");
+    IObjectRegistry::RegisterType<IOSmallTable>("IOSmallTable");
+    IObjectRegistry::RegisterType<DrevantToilet>("DrevantToilet");
+    IObjectRegistry::RegisterType<Core::Entities::IOToilet>("IOToilet");
+    ComponentRegistry::Register<Core::Entities::IEBed>("IEBed");
+    ComponentRegistry::Register<SmokeChamber>("SmokeChamber");
+    ComponentRegistry::Register<Core::Entities::IECharacterSpawner>("IECharacterSpawner");
 }
