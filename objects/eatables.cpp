@@ -91,7 +91,10 @@ void IOEatableAdvanced::Init()
 bool IOEatableAdvanced::OnHandleInteractee(IObject* interactee)
 {
     auto* dropped = dynamic_cast<IOEatableAdvanced*>(interactee);
-    if (!interactee || interactee->id != ID::EATABLE || !dropped || dropped == this || dropped->eatableId == eatableId)
+    if (!interactee || interactee->id != ID::EATABLE || !dropped || dropped == this)
+        return false;
+    // Ids are given at Init: a copy not yet initialised carries its template's 0.
+    if (eatableId != 0 && dropped->eatableId == eatableId)
         return false;
     // Hidden while it makes a product, or away waiting to come back: it is no longer there to
     // combine, and a second product from one eatable would be food from nothing.
@@ -300,6 +303,8 @@ bool IOKnife::OnHover(IEntity* entity)
 
 RoutineHandle IOKnife::TryPlayAnimation(IOEatableAdvanced* eatable)
 {
+    if (!eatable)
+        return {};
     playingAnim = true;
     eatable->SetCutable(false);
     if (knife)
