@@ -163,7 +163,11 @@ Routine IOEatableAdvanced::MakeProduct(std::shared_ptr<engine::Template> product
     SceneObject* made = World::Current().Instantiate(*product, Position(), transform().rotation(), under);
     auto* result = made->GetComponent<IObject>();
     if (!result) {
+        // Nothing could ever pick it up or save it: it is not made, and the eatable stays as it was.
         Log::Warning("'" + made->name() + "' made from '" + object()->name() + "' is no draggable object");
+        World::Current().Destroy(made);
+        enableSpriteRenderers();
+        SetTouchOn(true);
         co_return;
     }
     auto* advanced = dynamic_cast<IOEatableAdvanced*>(result);

@@ -243,6 +243,31 @@ TEST_F(CombinationTest, AProductInAReceiverIsParentedThereAtTheEatablesLocalPlac
     EXPECT_EQ(apple->Parent(), nullptr) << "the scene apple went back under the host, out of sight";
 }
 
+TEST_F(CombinationTest, ABrokenProductTemplateIsLoggedAndTheEatableStays)
+{
+    auto picture = std::make_unique<engine::SceneObject>("Picture");
+    picture->AddComponent<engine::SpriteRenderer>();
+    const std::shared_ptr<engine::Template> noObject = std::make_shared<engine::Template>(std::move(picture));
+    for (const auto& product : {std::shared_ptr<engine::Template>(), noObject}) {
+        SCOPED_TRACE(product ? "a template that is no draggable object" : "no template");
+        BuildHost();
+        IOEatableAdvanced* apple = AddFood("Apple", {1, 2, 3});
+        Attach();
+        Enter();
+        engine::LogCapture log;
+        apple->InstantiateObject(product, 0);
+        Steps(3);
+        EXPECT_EQ(log.Count("Apple"), 1) << "one warning naming the eatable";
+        EXPECT_TRUE(Shown(*apple));
+        EXPECT_TRUE(Touchable(*apple));
+        EXPECT_EQ(apple->Parent(), nullptr);
+        EXPECT_NEAR(apple->Position().x, 1, 1e-4f) << "still in place";
+        for (const auto& c : hostObject->children())
+            EXPECT_NE(c->name().rfind("Picture", 0), 0u) << "nothing is left of the broken product";
+        world.DestroyImmediate(hostObject);
+    }
+}
+
 // ---------------------------------------------------------------- cooking without a cooked template
 
 TEST_F(EatableTest, CookingWithoutACookedTemplateHidesTheEatableForTheTime)
