@@ -99,7 +99,7 @@ TEST_F(HomeScreenLayoutTest, TheHomeScreenComesAfterAFixedDelayWithItsButtonsWhe
         {"the shop", 520, -80, "ShopButton"},
         {"the character room", 0, -300, "CharactersButton"},
         {"the islands", 0, 220, "PlayArea"},
-        {"kept for the kitchen", -520, -80, ""},
+        {"the kitchen", -520, -80, "KitchenButton"},
         {"kept for a second play scene", 520, -300, ""},
         {"kept for create mode", -520, -300, ""},
         {"kept for the older levels", 0, -460, ""},
