@@ -213,38 +213,41 @@ TEST_F(StripTest, ARiseOverAnItemHandsItThePointerAndAFallDoesNot)
 
 TEST_F(StripTest, PulledCreateModeItemSurvivesACategorySwitchAndARelayout)
 {
-    IEPalette* strip = MakeStrip(true);
-    strip->allObj.push_back({{Box("Cup", 1, 1), Box("Pot", 1, 1)}});
-    strip->allObj.push_back({{Box("Ball", 1, 1)}});
-    Bind(strip);
-    for (const auto& item : strip->list)
-        EXPECT_TRUE(item->enabled()) << item->object()->name() << " was quieted with the strip";
+    for (bool switchCategory : {true, false}) {
+        SCOPED_TRACE(switchCategory ? "category switch" : "relayout");
+        NewScene();
+        IEPalette* strip = MakeStrip(true);
+        strip->allObj.push_back({{Box("Cup", 1, 1), Box("Pot", 1, 1)}});
+        strip->allObj.push_back({{Box("Ball", 1, 1)}});
+        Bind(strip);
+        for (const auto& item : strip->list)
+            EXPECT_TRUE(item->enabled()) << item->object()->name() << " was quieted with the strip";
 
-    IObject* cup = ItemNamed(*strip, "Cup");
-    ASSERT_TRUE(cup);
-    const Vector3 at = cup->Position();
-    Down(0, {at.x, at.y});
-    EXPECT_EQ(Drag(0, {at.x, at.y + 1}), cup);
-    Drag(0, {at.x, 3});
-    world.RunFrames(5);
-    Up(0, {at.x, 3});
-    world.RunFrames(60);
-    engine::Ref<IObject> pulled = cup;
-    const Vector3 placed = cup->Position();
+        IObject* cup = ItemNamed(*strip, "Cup");
+        ASSERT_TRUE(cup);
+        const Vector3 at = cup->Position();
+        Down(0, {at.x, 0});
+        ASSERT_EQ(Drag(0, {at.x, 1}), cup);
+        Drag(0, {at.x, 3});
+        world.RunFrames(5);
+        Up(0, {at.x, 3});
+        world.RunFrames(60);
+        engine::Ref<IObject> pulled = cup;
+        const Vector3 placed = cup->Position();
+        EXPECT_EQ(strip->list.size(), 2u); // still listed until the row is next laid out
 
-    strip->UpdatePositions();
-    world.RunFrames(3);
-    ASSERT_TRUE(pulled);
-    EXPECT_NEAR(cup->Position().x, placed.x, 1e-4);
-    EXPECT_NEAR(cup->Position().y, placed.y, 1e-4);
-    EXPECT_EQ(strip->list.size(), 1u);
-
-    strip->PalBtn(1);
-    world.RunFrames(2);
-    ASSERT_TRUE(pulled) << "the player's object was destroyed with the old category";
-    EXPECT_FALSE(cup->transform().IsChildOf(strip->Contents()));
-    ASSERT_EQ(strip->list.size(), 1u);
-    EXPECT_EQ(strip->list.front()->object()->name(), "Ball");
+        if (switchCategory)
+            strip->PalBtn(1);
+        else
+            strip->UpdatePositions();
+        world.RunFrames(3);
+        ASSERT_TRUE(pulled) << "the player's object was destroyed with the row";
+        EXPECT_FALSE(cup->transform().IsChildOf(strip->Contents()));
+        EXPECT_NEAR(cup->Position().x, placed.x, 1e-4);
+        EXPECT_NEAR(cup->Position().y, placed.y, 1e-4);
+        ASSERT_EQ(strip->list.size(), 1u);
+        EXPECT_EQ(strip->list.front()->object()->name(), switchCategory ? "Ball" : "Pot");
+    }
 }
 
 TEST_F(StripTest, PlayModeItemPressedOutsideTheDragAreaLeavesAndIsPickedUp)
