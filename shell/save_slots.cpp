@@ -181,6 +181,23 @@ namespace {
 
 bool IsFinite(Vector3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
+// The template of a saved name. A name that still carries the engine's copy mark ("Cup(Clone)",
+// saved before it was ever loaded) names no file: the part before the mark does.
+std::shared_ptr<engine::Template> TemplateNamed(const std::string& name)
+{
+    if (name.empty())
+        return nullptr;
+    if (auto t = engine::Resources::Load<engine::Template>(SaveState::LOAD_FOLDER + name))
+        return t;
+    const std::size_t mark = name.find('(');
+    if (mark == std::string::npos)
+        return nullptr;
+    std::string bare = name.substr(0, mark);
+    while (!bare.empty() && bare.back() == ' ')
+        bare.pop_back();
+    return bare.empty() ? nullptr : engine::Resources::Load<engine::Template>(SaveState::LOAD_FOLDER + bare);
+}
+
 // The object's host (the one above it), which registers and initialises it; without one the
 // object is initialised here.
 void InitialiseForPlay(IObject& o)
@@ -212,7 +229,7 @@ void SaveState::LoadAll()
     std::vector<IObject*> loaded;
     for (const JsonNode& item : record["items"].Children()) {
         const std::string name = item["name"].AsString();
-        auto t = name.empty() ? nullptr : engine::Resources::Load<engine::Template>(LOAD_FOLDER + name);
+        std::shared_ptr<engine::Template> t = TemplateNamed(name);
         if (!t) {
             Log::Warning("SaveState: no template \"" + std::string(LOAD_FOLDER) + name + "\"; item skipped");
             continue;
