@@ -58,7 +58,7 @@ void IEPalette::OnCreated()
     if (!object()->parent())
         engine::World::Current().DontDestroyOnLoad(object());
     else
-        Log::Warning("IEPalette '" + object()->name() + "' is not at the top of its scene; it will not outlive it");
+        Log::Info("IEPalette '" + object()->name() + "' is not at the top of its scene; it goes with it");
 }
 
 engine::Transform* IEPalette::Contents() const

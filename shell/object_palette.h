@@ -76,6 +76,8 @@ public:
     void Init() override;
     // The base quieting without the items: they must stay live to be pulled out.
     void InitInCreateMode() override;
+    // Nothing: the strip and its row belong to no room, so no slot or arrangement keeps them.
+    engine::JsonNode ToJSON(engine::JsonNode node = {}) override { return node; }
     bool OnHandleInteractee(IObject* interactee) override;
     void IUpdate() override;
     IObject* OnPointerDown(engine::Vector2 worldPoint, int pointerId) override;

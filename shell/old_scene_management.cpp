@@ -316,6 +316,17 @@ engine::Routine SceneManager_OLD::FPS()
     }
 }
 
+OlderLevelsLink::OlderLevelsLink() { RegisterMethod("Enter", [this] { Enter(); }); }
+
+void OlderLevelsLink::Enter()
+{
+    if (GameManager* g = GameManager::Instance()) {
+        g->LoadScene_(sceneName);
+        return;
+    }
+    engine::World::Current().LoadScene(sceneName);
+}
+
 } // namespace Core
 
 namespace Morvane::Gorvash {

@@ -136,6 +136,23 @@ private:
     static engine::Ref<SceneManager_OLD> instance;
 };
 
+// The home screen's way into the older levels: their scene straight through the engine, as the
+// older manager loads its scenes. Its hosts then set themselves up without the loader: no hand-over,
+// no release of what the strip holds.
+class OlderLevelsLink : public engine::Component {
+public:
+    template <class T>
+    static void Describe(engine::Fields<T>& f)
+    {
+        f.Field("sceneName", &OlderLevelsLink::sceneName);
+    }
+
+    OlderLevelsLink();
+    void Enter();
+
+    std::string sceneName = GameManager::HOME_SCENE;
+};
+
 } // namespace Core
 
 namespace Morvane::Gorvash {

@@ -41,5 +41,6 @@ void RegisterShellComponents()
     ComponentRegistry::Register<MorvaneCreator>("MorvaneCreator");
     ComponentRegistry::Register<Core::GameManager>("GameManager");
     ComponentRegistry::Register<Core::SceneManager_OLD>("SceneManager_OLD");
+    ComponentRegistry::Register<Core::OlderLevelsLink>("OlderLevelsLink");
     IObjectRegistry::RegisterType<Morvane::Gorvash::LevelSelect>("Morvane.Gorvash.LevelSelect");
 }
