@@ -182,7 +182,7 @@ namespace {
 bool IsFinite(Vector3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 // The template of a saved name. A name that still carries the engine's copy mark ("Cup(Clone)",
-// saved before it was ever loaded) names no file: the part before the mark does.
+// saved before it was ever loaded) names no file: the name before the mark does.
 std::shared_ptr<engine::Template> TemplateNamed(const std::string& name)
 {
     if (name.empty())

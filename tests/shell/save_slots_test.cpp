@@ -345,5 +345,28 @@ TEST_F(StoreTest, AnUnknownOrUnplaceableItemIsSkippedOrPlacedAndTheRestLoad)
     (void)store;
 }
 
+TEST_F(StoreTest, TheCreatorPanelIsTheLastMadeAndShowsTheSelectedScaleOnlyWhileItsSliderShows)
+{
+    auto* first = world->CreateObjectIn(*scene, "Panel 1")->AddComponent<MorvaneCreator>();
+    auto* panel = world->CreateObjectIn(*scene, "Panel 2")->AddComponent<MorvaneCreator>();
+    EXPECT_EQ(MorvaneCreator::Instance(), panel);
+    EXPECT_NE(MorvaneCreator::Instance(), first);
+    engine::SceneObject* s = world->CreateObject("Size", panel->object());
+    auto* slider = s->AddComponent<engine::Slider>();
+    slider->minValue = 0;
+    slider->maxValue = 5;
+    panel->sizeSlider = slider;
+    IObject* cup = Place("Cup", {0, 0, 0});
+    cup->SetLocalScale({2, 2, 1});
+
+    s->SetActive(false);
+    panel->setSelectObject(cup);
+    EXPECT_EQ(panel->selectedObject.Get(), cup);
+    EXPECT_FLOAT_EQ(slider->value(), 0);
+    s->SetActive(true);
+    panel->setSelectObject(cup);
+    EXPECT_FLOAT_EQ(slider->value(), 2);
+}
+
 } // namespace
 } // namespace shelltest
