@@ -11,6 +11,9 @@
 #include "engine/physics/physics.h"
 #include "engine/render/camera.h"
 #include "engine/services/url_opener.h"
+#include "engine/ui/debug_gui.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/selectable.h"
 #include "plugin/parental_gate.h"
 #include "plugin/rate_us.h"
 #include "shell/object_palette.h"
@@ -210,6 +213,15 @@ TEST_F(OlderTest, HostSwitchShowsOneHostAndMovesTheStripWithIt)
     EXPECT_EQ(strip->transform().parent(), &two->Camera()->transform());
     Seconds(0.6f);
     EXPECT_TRUE(SceneManager_OLD::soundEnabled);
+
+    // The frame-rate label, 5 % in from the top left; its reading is never started, so it is empty.
+    ASSERT_FALSE(engine::DebugGui::Labels().empty());
+    const engine::DebugLabel& fps = engine::DebugGui::Labels().back();
+    EXPECT_EQ(fps.text, "");
+    EXPECT_EQ(fps.fontSize, 35);
+    EXPECT_FLOAT_EQ(fps.screen.x, 1920 * 0.05f);
+    EXPECT_FLOAT_EQ(fps.screen.y, 1080 - 1080 * 0.05f - 20);
+    EXPECT_FLOAT_EQ(fps.screen.width, 150);
 }
 
 TEST_F(OlderTest, ALevelTapOpensItsSceneThroughTheNavigator)
@@ -226,6 +238,40 @@ TEST_F(OlderTest, ALevelTapOpensItsSceneThroughTheNavigator)
     EXPECT_TRUE(level->OnTap({0, 0}, 0));
     EXPECT_TRUE(log.HasLine("levelSelect Ontap"));
     EXPECT_EQ(Top(), (std::pair<std::string, std::string>{"Islands", "{}"}));
+}
+
+TEST_F(OlderTest, ALevelLoadedTheOlderWayShowsTheLoadingImageMeanwhileAndJoinsTheHistory)
+{
+    GameManager* m = Manager();
+    auto canvas = std::make_unique<engine::SceneObject>("Canvas");
+    engine::SceneObject* back = canvas->AdoptChild(std::make_unique<engine::SceneObject>("Back"));
+    engine::SceneObject* image = canvas->AdoptChild(std::make_unique<engine::SceneObject>("Image"));
+    m->backButton = back->AddComponent<engine::Button>();
+    m->LoadingImage = image->AddComponent<engine::Image>();
+    std::vector<std::unique_ptr<engine::SceneObject>> roots;
+    roots.push_back(std::move(canvas));
+    world->AttachRoots(*scene, std::move(roots));
+    world->DontDestroyOnLoad(m->backButton->object()->parent());
+
+    engine::SceneObject* o = world->CreateObjectIn(*scene, "Level 2");
+    world->DontDestroyOnLoad(o);
+    o->AddComponent<engine::BoxCollider2D>()->SetSize({2, 2});
+    auto* level = o->AddComponent<Morvane::Gorvash::LevelSelect>();
+    level->sceneIndex = "A";
+    level->Init();
+    EXPECT_TRUE(back->activeSelf());
+    EXPECT_FALSE(image->activeSelf());
+
+    level->StartCoroutine(level->LoadingScene__1());
+    Seconds(0.2f);
+    Frames(1);
+    EXPECT_TRUE(image->activeSelf()) << "shown while the level loads";
+    EXPECT_FALSE(back->activeSelf());
+    Frames(10);
+    EXPECT_EQ(ActiveScene(), "A");
+    EXPECT_EQ(m->history, (std::vector<std::string>{"HomeScene", "A"}));
+    EXPECT_FALSE(image->activeSelf());
+    EXPECT_TRUE(back->activeSelf());
 }
 
 } // namespace
