@@ -101,8 +101,8 @@ TEST_F(HomeScreenLayoutTest, TheHomeScreenComesAfterAFixedDelayWithItsButtonsWhe
         {"the islands", 0, 220, "PlayArea"},
         {"the kitchen", -520, -80, "KitchenButton"},
         {"kept for a second play scene", 520, -300, ""},
-        {"kept for create mode", -520, -300, ""},
-        {"kept for the older levels", 0, -460, ""},
+        {"create mode", -520, -300, "CreateButton"},
+        {"the older levels", 0, -460, "OlderLevelsButton"},
     };
     for (const Place& p : places) {
         SCOPED_TRACE(p.what);
