@@ -100,7 +100,7 @@ TEST_F(HomeScreenLayoutTest, TheHomeScreenComesAfterAFixedDelayWithItsButtonsWhe
         {"the character room", 0, -300, "CharactersButton"},
         {"the islands", 0, 220, "PlayArea"},
         {"the kitchen", -520, -80, "KitchenButton"},
-        {"kept for a second play scene", 520, -300, ""},
+        {"the garden", 520, -300, "GardenButton"},
         {"create mode", -520, -300, "CreateButton"},
         {"the older levels", 0, -460, "OlderLevelsButton"},
     };
