@@ -39,7 +39,6 @@ constexpr float FADE_STEP = 0.1f;
 
 float Hundredths(float a) { return std::round(a * 100) / 100; }
 
-bool WearsOutfits(const CharacterBehaviour& c) { return !dynamic_cast<const NakedCharacterBehaviour*>(&c); }
 } // namespace
 
 // ---------------------------------------------------------------- states
@@ -109,17 +108,9 @@ void CharacterBehaviour::Init()
     // 5. and 6.
     SetUpStates();
     // 7.
-    if (wearablesData.Exists()) {
-        for (auto* handler : {wearablesData.headWearHandler.get(), wearablesData.eyeWearHandler.get()})
-            if (handler)
-                handler->Init(*this);
-        if (wearablesData.bodyWearHandler && WearsOutfits(*this))
-            wearablesData.bodyWearHandler->Init(*this);
-        wearablesData.initialized = true;
-    }
-    for (const auto& skin : skinData.handlers)
-        if (skin)
-            skin->Init(*this);
+    if (wearablesData.Exists())
+        wearablesData.UpdateHandlers(*this);
+    skinData.Init(*this);
     // 8. Copied: a hand re-creating what it held registers that object, which may reach the parts.
     std::vector<Ref<CharacterPart>> bound = parts;
     const bool restore = partsData.Count() > 0;
@@ -195,14 +186,20 @@ bool CharacterBehaviour::OnObstructInteractee(IObject* interactee)
 {
     if (inPalette || !interactee || interactee->id == ID::CHARACTER)
         return false;
-    float feet = Bottom();
-    if (interactee->Bottom() < feet)
+    if (interactee->Bottom() < Bottom())
         return false;
-    float bottom = feet - FEET_DROP;
+    DropAtFeet(interactee);
+    return true;
+}
+
+void CharacterBehaviour::DropAtFeet(IObject* interactee)
+{
+    if (!interactee)
+        return;
+    float bottom = Bottom() - FEET_DROP;
     IEMainGround* ground = iSystem ? iSystem->mainGround.Get() : nullptr;
     float z = ground ? ground->GetZOrder(bottom) : interactee->Position().z;
     interactee->DropTo(bottom, z);
-    return true;
 }
 
 void CharacterBehaviour::OnChildRemoved(IEntity* child)
@@ -319,16 +316,8 @@ JsonNode CharacterBehaviour::ToJSON(JsonNode node)
                 written.Set(p->object()->name(), entry);
         }
     node.Set("parts", written);
-    if (wearablesData.Exists()) {
-        JsonNode wear = JsonNode::Object();
-        if (auto& h = wearablesData.headWearHandler)
-            wear.Set("headWear", h->ToJSON());
-        if (auto& h = wearablesData.eyeWearHandler)
-            wear.Set("eyeWear", h->ToJSON());
-        if (auto& h = wearablesData.bodyWearHandler; h && WearsOutfits(*this))
-            wear.Set("bodyWear", h->ToJSON());
-        node.Set("wearables", wear);
-    }
+    if (wearablesData.Exists())
+        node.Set("wearables", wearablesData.ToJSON(*this));
     return node;
 }
 
@@ -338,15 +327,8 @@ void CharacterBehaviour::FromJSON(JsonNode node)
         return;
     if (JsonNode saved = node["parts"]; saved.IsObject())
         partsData = saved;
-    JsonNode wear = node["wearables"];
-    if (!wearablesData.Exists() || !wear.IsObject())
-        return;
-    if (auto& h = wearablesData.headWearHandler)
-        h->FromJSON(wear["headWear"], *this);
-    if (auto& h = wearablesData.eyeWearHandler)
-        h->FromJSON(wear["eyeWear"], *this);
-    if (auto& h = wearablesData.bodyWearHandler; h && WearsOutfits(*this))
-        h->FromJSON(wear["bodyWear"], *this);
+    if (wearablesData.Exists())
+        wearablesData.FromJSON(node["wearables"], *this);
 }
 
 void CharacterBehaviour::PlaceInsideScene(JsonNode node)
@@ -372,17 +354,8 @@ ICustomizable::CustomizableData CharacterBehaviour::GetCustomizableData()
     if (auto& body = wearablesData.bodyWearHandler; body && CustomAssetManager::instance)
         if (auto* outfit = dynamic_cast<ICustomizable*>(body->Current()))
             CustomAssetManager::instance->SaveCustomizable(outfit);
-    JsonNode wear = JsonNode::Object();
-    if (wearablesData.Exists()) {
-        JsonNode entry = ToJSON();
-        wear = entry["wearables"];
-    }
-    JsonNode skin = JsonNode::Object();
-    if (skinData.Exists())
-        for (size_t i = 0; i < SkinData::COUNT; ++i) {
-            const auto& h = skinData.handlers[i];
-            skin.Set(SkinData::KEYS[i], h ? h->ToJSON() : JsonNode::Null());
-        }
+    JsonNode wear = wearablesData.Exists() ? wearablesData.ToJSON(*this) : JsonNode::Object();
+    JsonNode skin = skinData.ToJSON();
     customizedData = JsonNode::Object();
     customizedData.Set("wearables", wear);
     customizedData.Set("skin", skin);
@@ -392,13 +365,9 @@ ICustomizable::CustomizableData CharacterBehaviour::GetCustomizableData()
 void CharacterBehaviour::SetCustomizableData(const std::string& guid, JsonNode data)
 {
     customizedGuid = guid;
-    JsonNode entry = JsonNode::Object();
-    entry.Set("wearables", data["wearables"]);
-    FromJSON(entry);
-    JsonNode skin = data["skin"];
-    for (size_t i = 0; i < SkinData::COUNT; ++i)
-        if (const auto& h = skinData.handlers[i])
-            h->FromJSON(skin[SkinData::KEYS[i]]);
+    if (wearablesData.Exists())
+        wearablesData.FromJSON(data["wearables"], *this);
+    skinData.FromJSON(data["skin"]);
     if (engine::Collider2D* touch = TouchCollider())
         touch->transform().SetLocalScale({1, 1, 1});
 }
@@ -456,6 +425,37 @@ void TouchOfHeldObjects(const CharacterBehaviour& c, bool enable)
 }
 } // namespace
 
+void CharacterBehaviour::StopFade()
+{
+    if (Component* runner = fadeRunner.Get())
+        runner->StopCoroutine(fade);
+    fade = {};
+    fadeRunner = nullptr;
+}
+
+void CharacterBehaviour::StartInVisible()
+{
+    StopFade();
+    Component* runner = iSystem ? static_cast<Component*>(iSystem.Get()) : this;
+    if (!runner->isActiveAndEnabled())
+        return;
+    fadeRunner = runner;
+    fade = runner->StartCoroutine(InVisible());
+}
+
+void CharacterBehaviour::StartVisible(IObject* headWear)
+{
+    StopFade();
+    if (!isActiveAndEnabled()) {
+        // NOTE: no routine runs on an inactive character; it comes back seen all the same.
+        for (engine::SpriteRenderer* r : GetComponentsInChildren<engine::SpriteRenderer>(Inactive::Include))
+            r->color = engine::Color::White();
+        return;
+    }
+    fadeRunner = this;
+    fade = StartCoroutine(Visible(headWear));
+}
+
 engine::Routine CharacterBehaviour::InVisible()
 {
     const auto& head = wearablesData.headWearHandler;
@@ -481,7 +481,7 @@ engine::Routine CharacterBehaviour::Visible(IObject* headWear)
 {
     Ref<IObject> leaving = headWear;
     if (leaving)
-        if (auto* leavingAnimator = leaving->GetComponentInChildren<Animator>())
+        if (auto* leavingAnimator = leaving->GetComponentInChildren<Animator>(Inactive::Include))
             leavingAnimator->Play("anim0");
     TouchOfHeldObjects(*this, true);
     co_await engine::Seconds{FADE_WAIT};

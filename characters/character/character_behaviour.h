@@ -44,6 +44,8 @@ public:
         PaletteObject::Describe(f);
         f.Field("animator", &CharacterBehaviour::animator);
         f.Field("stateManager", &CharacterBehaviour::stateManager);
+        f.Field("wearablesData", &CharacterBehaviour::wearablesData);
+        f.Field("skinData", &CharacterBehaviour::skinData);
         f.Field("parts", &CharacterBehaviour::parts);
         f.Field("sortingGroup", &CharacterBehaviour::sortingGroup);
         f.Field("currentBed", &CharacterBehaviour::bed);
@@ -66,6 +68,11 @@ public:
     // starts them while the look is empty.
     engine::Routine InVisible();
     engine::Routine Visible(IObject* headWear);
+    // Start a fade, stopping the other one first: a special head wear put on over another must not
+    // leave both running, and every way off ends fully visible. The fade-out runs on the host's
+    // object (on the character's without a host), the fade-in on the character's.
+    void StartInVisible();
+    void StartVisible(IObject* headWear);
 
     // Creator entries, handed on unchanged to the wear or skin handler (nothing while the look is empty).
     void ApplyShirt(std::shared_ptr<engine::Asset> asset);
@@ -89,6 +96,9 @@ public:
     bool OnHandleInteractee(IObject* interactee) override;
     // What nothing took falls to the floor just in front of its feet.
     bool OnObstructInteractee(IObject* interactee) override;
+    // The obstruction's fall without its test: for wear it drops out of itself, which starts at
+    // the character's own position.
+    void DropAtFeet(IObject* interactee);
     void SetParent(IEntity* newParent, engine::Transform* parentTransform = nullptr) override;
     void OnChildRemoved(IEntity* child) override;
     // The palette entry: "name", "path", "guid", "pos", "rot", "parts" (of the parts that hold
@@ -142,6 +152,11 @@ protected:
     void ApplyWearAsset(const std::shared_ptr<IWearHandler>& handler, std::string_view entry, std::shared_ptr<engine::Asset> asset);
 
     engine::Ref<IEntity> bed;
+
+private:
+    void StopFade();
+    engine::RoutineHandle fade;
+    engine::Ref<engine::Component> fadeRunner;
 };
 
 // A baby (kind BABY_CHARACTER 105): no working parts, no wear, and it can be put into a hand.
@@ -151,14 +166,15 @@ public:
     static void Describe(engine::Fields<T>& f)
     {
         CharacterBehaviour::Describe(f);
+        f.Field("babyWearablesData", &BabyCharacterBehaviour::babyWearablesData);
     }
 
     // Replaces the character's: kind 105, the animator on "Rig", no parts, the baby filter added to
     // what the filter holds, the states.
     void Init() override;
 
-    // Baby wear is never put on; the record exists for the files.
-    WearablesData babyWearablesData;
+    // Baby wear is never put on: nothing calls its UpdateHandlers.
+    BabyWearablesData babyWearablesData;
 };
 
 // A character that wears no outfit: it refuses outfits and otherwise answers as a character.

@@ -7,6 +7,7 @@
 #include "characters/character/character_part.h"
 #include "characters/character/character_state.h"
 #include "characters/character/palette_object.h"
+#include "characters/character/wearables.h"
 #include "core/scene/interactive_system.h"
 #include "core/scene/iobject_registry.h"
 #include "engine/core/registry.h"
@@ -24,4 +25,16 @@ void RegisterCharacterComponents()
     ComponentRegistry::Register<CharacterState>("CharacterState");
     ComponentRegistry::Register<CharacterStateSleep>("CharacterStateSleep");
     ComponentRegistry::Register<AnimationEventsDelegate>("AnimationEventsDelegate");
+    IObjectRegistry::RegisterType<BodyWear>("BodyWear");
+    IObjectRegistry::RegisterType<BabyBodyWear>("BabyBodyWear");
+    IObjectRegistry::RegisterType<BabyWear>("BabyWear");
+    IObjectRegistry::RegisterType<BodyColor>("BodyColor");
+    IObjectRegistry::RegisterType<HeadWear>("HeadWear");
+    IObjectRegistry::RegisterType<HeadWearSpecial>("HeadWearSpecial");
+    IObjectRegistry::RegisterType<EyeWear>("EyeWear");
+    IObjectRegistry::RegisterType<Mouth>("Mouth");
+    IObjectRegistry::RegisterType<Eyes>("Eyes");
+    IObjectRegistry::RegisterType<Eyebrow>("Eyebrow");
+    IObjectRegistry::RegisterType<Nose>("Nose");
+    ComponentRegistry::Register<Mannequin>("Mannequin");
 }

@@ -57,10 +57,12 @@ Component* ComponentNamed(const SceneObject& o, std::string_view typeName)
 void GameSystemHandler::OnSceneLoaded(JsonNode)
 {
     mannequin = nullptr;
+    mannequinTemplate = nullptr;
     if (!AssetLoader::instance)
         return;
-    if (Ref<SceneObject> found = AssetLoader::instance->LoadAssetByPath<SceneObject>(MANNEQUIN_PATH))
-        mannequin = ComponentNamed(*found, "Mannequin");
+    mannequinTemplate = AssetLoader::instance->LoadAssetFromPath<engine::Template>(MANNEQUIN_PATH);
+    if (mannequinTemplate)
+        mannequin = ComponentNamed(mannequinTemplate->root(), "Mannequin");
 }
 
 void GameSystemHandler::OnSceneUnload()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "core/scene/isystem_hander.h"
@@ -37,6 +38,9 @@ public:
 
     // The mannequin template's Mannequin component; null when the template or the type is missing.
     engine::Ref<engine::Component> mannequin;
+    // Holds the template itself: the loader releases what nothing holds once the scene has loaded,
+    // and the reference above would then read null.
+    std::shared_ptr<engine::Template> mannequinTemplate;
     engine::Ref<engine::Component> characterPalette;
     // The palette objects placed in this scene, in placement order.
     std::vector<engine::Ref<IObject>> paletteObjects;

@@ -8,6 +8,7 @@
 #include "engine/io/content_file.h"
 #include "engine/render/mesh.h"
 #include "engine/render/sprite.h"
+#include "engine/render/sprite_mesh.h"
 #include "engine/render/texture2d.h"
 #include "engine/render/video_player.h"
 
@@ -125,6 +126,40 @@ std::shared_ptr<Asset> LoadSpriteFile(const fs::path& file)
     return sprite;
 }
 
+// {"sprite": "Cape.svg", "mesh": "Cape.mesh"}, both beside the file; the mesh may be left out.
+std::shared_ptr<Asset> LoadSpriteMeshFile(const fs::path& file)
+{
+    auto text = Text(file);
+    if (!text)
+        return nullptr;
+    const std::string name = file.generic_string();
+    ContentError error;
+    auto j = ParseContentJson(*text, name, &error);
+    if (!j) {
+        Log::Warning(error.Text());
+        return nullptr;
+    }
+    JsonNode spriteName = j->IsObject() ? (*j)["sprite"] : JsonNode();
+    if (!spriteName.IsString()) {
+        Log::Warning(name + ": a sprite mesh file needs {\"sprite\": \"picture beside it\"}");
+        return nullptr;
+    }
+    auto made = std::make_shared<SpriteMesh>();
+    made->sprite = std::dynamic_pointer_cast<Sprite>(Resources::LoadFrom(file.parent_path(), spriteName.AsString(), typeid(Sprite)));
+    if (!made->sprite) {
+        Log::Warning(name + ": its sprite \"" + spriteName.AsString() + "\" cannot be used");
+        return nullptr;
+    }
+    if (JsonNode meshName = (*j)["mesh"]; meshName.IsString()) {
+        made->mesh = std::dynamic_pointer_cast<Mesh>(Resources::LoadFrom(file.parent_path(), meshName.AsString(), typeid(Mesh)));
+        if (!made->mesh)
+            Log::Warning(name + ": its mesh \"" + meshName.AsString() + "\" cannot be used; shown without one");
+    } else if ((*j).HasKey("mesh")) {
+        Log::Warning(name + ": \"mesh\" names no file; shown without one");
+    }
+    return NamedByStem(made, file);
+}
+
 } // namespace
 
 void RegisterStandardLoaders()
@@ -177,6 +212,9 @@ void RegisterStandardLoaders()
                                   auto material = Material::FromJson(*text, file.generic_string(), Resources::ResolveAsset);
                                   return NamedByStem(material, file);
                               });
+    Resources::RegisterLoader(typeid(SpriteMesh), {".spritemesh"}, [](const fs::path& file, const std::string&) {
+        return LoadSpriteMeshFile(file);
+    });
     Resources::RegisterLoader(typeid(VideoClip), {".mp4", ".m4v", ".mov", ".video"},
                               [](const fs::path& file, const std::string&) -> std::shared_ptr<Asset> {
                                   return VideoClip::FromFile(file.string());

@@ -12,7 +12,8 @@ namespace engine {
 // with the image beside the file (a path below its folder), or a blank texture of its own to paint
 // on, {"texture": [w, h], "color": "#RRGGBB", ...} in pixels, or without either a plain rectangle
 // {"color": "#RRGGBB", "size": [w, h], ...} of world units. An untyped load of an image gives a sprite.
-// Texture2D: ".png", ".jpg", ".jpeg", ".svg". Mesh: ".mesh". Material: ".mat". VideoClip: ".mp4", ".m4v",
+// Texture2D: ".png", ".jpg", ".jpeg", ".svg". Mesh: ".mesh". SpriteMesh: ".spritemesh", a sprite and an
+// optional mesh beside it ({"sprite": "Cape.svg", "mesh": "Cape.mesh"}). Material: ".mat". VideoClip: ".mp4", ".m4v",
 // ".mov", ".video". Idempotent.
 void RegisterStandardLoaders();
 
