@@ -15,6 +15,8 @@
 #include "objects/conveyor.h"
 #include "objects/drawing_board.h"
 #include "objects/drone.h"
+#include "objects/eatables.h"
+#include "objects/kitchen.h"
 #include "objects/grounds.h"
 #include "objects/scene_switch.h"
 #include "objects/seats.h"
@@ -68,4 +70,14 @@ void RegisterObjectComponents()
     ComponentRegistry::Register<Core::Entities::IEBed>("IEBed");
     ComponentRegistry::Register<SmokeChamber>("SmokeChamber");
     ComponentRegistry::Register<Core::Entities::IECharacterSpawner>("IECharacterSpawner");
+    // Eatables and cutting; the oven, plates and dustbin.
+    IObjectRegistry::RegisterType<Core::Entities::IOEatable>("IOEatable");
+    IObjectRegistry::RegisterType<IOFood>("IOFood");
+    IObjectRegistry::RegisterType<Core::Entities::IOEatableAdvanced>("IOEatableAdvanced");
+    IObjectRegistry::RegisterType<Core::Entities::IOKnife>("IOKnife");
+    ComponentRegistry::Register<Core::Entities::IEChoppingPad>("IEChoppingPad");
+    IObjectRegistry::RegisterType<Core::Entities::IOOven>("IOOven");
+    IObjectRegistry::RegisterType<Core::Entities::IOPlateSimple>("IOPlateSimple");
+    IObjectRegistry::RegisterType<Core::Entities::IODustbin>("IODustbin");
+    IObjectRegistry::RegisterType<Core::Entities::IODustbinTop>("IODustbinTop");
 }

@@ -83,7 +83,7 @@ protected:
 
 TEST_F(BedroomGameTest, TheKidSitsTheCupMovesAndTheAdultSleeps)
 {
-    Run(300);
+    Run(423);
     EXPECT_EQ(dump["activeScene"], "Room");
     EXPECT_EQ(log.find("Not found"), std::string::npos) << "every template resolves";
     EXPECT_EQ(log.find("Handled Exception"), std::string::npos);
@@ -93,18 +93,18 @@ TEST_F(BedroomGameTest, TheKidSitsTheCupMovesAndTheAdultSleeps)
     EXPECT_NE(FindObject(dump, "Playroom/Bedroom and Bathroom/Armchair/Kid"), nullptr) << "seated";
     EXPECT_NE(FindObject(dump, "Playroom/Side Table/Cup"), nullptr) << "the shipped cup came back on the side table";
 
-    Run(580);
+    Run(703);
     EXPECT_NE(FindObject(dump, "Playroom/Chair/Cup"), nullptr);
     EXPECT_EQ(FindObject(dump, "Playroom/Side Table/Cup"), nullptr);
     const json* bed = FieldsOf(FindObject(dump, "Playroom/Bed/Mattress"), "IEBed");
-    const json* adult = FieldsOf(FindObject(dump, "Playroom/Bed/Mattress/Adult"), "CharacterBehaviour");
+    const json* adult = FieldsOf(FindObject(dump, "Playroom/Bed/Mattress/Naked"), "NakedCharacterBehaviour");
     ASSERT_TRUE(bed && adult);
     EXPECT_FALSE((*bed)["currentCharacter"].is_null());
     EXPECT_FALSE((*adult)["currentBed"].is_null());
     // The sheet lies just in front of the sleeper.
     const json* sheet = FindObject(dump, "Playroom/Bed/Mattress/BedSheet");
     ASSERT_TRUE(sheet);
-    EXPECT_LT((*sheet)["position"][2].get<float>(), FindObject(dump, "Playroom/Bed/Mattress/Adult")->at("position")[2].get<float>());
+    EXPECT_LT((*sheet)["position"][2].get<float>(), FindObject(dump, "Playroom/Bed/Mattress/Naked")->at("position")[2].get<float>());
     const json* kid = FindObject(dump, "Playroom/Bedroom and Bathroom/Stand Mat/Kid");
     const json* mat = FindObject(dump, "Playroom/Bedroom and Bathroom/Stand Mat");
     ASSERT_TRUE(kid && mat) << "the kid walked onto the mat";
@@ -114,7 +114,7 @@ TEST_F(BedroomGameTest, TheKidSitsTheCupMovesAndTheAdultSleeps)
 
 TEST_F(BedroomGameTest, TheFreeChairAndItsCupAreSavedAndRebuilt)
 {
-    Run(900);
+    Run(1023);
     EXPECT_EQ(dump["activeScene"], "Room");
     EXPECT_EQ(log.find("Not found"), std::string::npos);
 
@@ -128,7 +128,7 @@ TEST_F(BedroomGameTest, TheFreeChairAndItsCupAreSavedAndRebuilt)
     ASSERT_NE(table, nullptr);
     EXPECT_FALSE(table->contains("child")) << "the cup left it";
     EXPECT_EQ(Item(saved["items"], "characters-kid"), nullptr) << "characters are the palette's";
-    EXPECT_EQ(Item(saved["items"], "characters-adult"), nullptr);
+    EXPECT_EQ(Item(saved["items"], "characters-naked"), nullptr);
     const json* bed = Item(saved["items"], "room-bed");
     ASSERT_NE(bed, nullptr);
     EXPECT_FALSE((*bed)["children"][0].is_object()) << "a bed saves no sleeper";
@@ -143,8 +143,8 @@ TEST_F(BedroomGameTest, TheFreeChairAndItsCupAreSavedAndRebuilt)
     ASSERT_TRUE(seat);
     EXPECT_FALSE((*seat)["child"].is_null()) << "the seat knows it holds the cup";
     EXPECT_NE(FindObject(dump, "Playroom/Kid"), nullptr);
-    EXPECT_NE(FindObject(dump, "Playroom/Adult"), nullptr);
-    EXPECT_EQ(FindObject(dump, "Playroom/Bed/Mattress/Adult"), nullptr);
+    EXPECT_NE(FindObject(dump, "Playroom/Naked"), nullptr);
+    EXPECT_EQ(FindObject(dump, "Playroom/Bed/Mattress/Naked"), nullptr);
 }
 
 } // namespace

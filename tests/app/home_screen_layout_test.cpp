@@ -99,10 +99,10 @@ TEST_F(HomeScreenLayoutTest, TheHomeScreenComesAfterAFixedDelayWithItsButtonsWhe
         {"the shop", 520, -80, "ShopButton"},
         {"the character room", 0, -300, "CharactersButton"},
         {"the islands", 0, 220, "PlayArea"},
-        {"kept for the kitchen", -520, -80, ""},
-        {"kept for a second play scene", 520, -300, ""},
-        {"kept for create mode", -520, -300, ""},
-        {"kept for the older levels", 0, -460, ""},
+        {"the kitchen", -520, -80, "KitchenButton"},
+        {"the garden", 520, -300, "GardenButton"},
+        {"create mode", -520, -300, "CreateButton"},
+        {"the older levels", 0, -460, "OlderLevelsButton"},
     };
     for (const Place& p : places) {
         SCOPED_TRACE(p.what);

@@ -63,7 +63,7 @@ TEST(PaletteGameTest, ACharacterCarriedIntoTheRoomKeepsItsBallAndItsPlaceAcrossR
     std::filesystem::create_directories(root);
     const std::string content = std::string(PLIMBO_SOURCE_DIR) + "/content";
     const std::string data = (root / "data").string();
-    RunGame({"--headless", "--content", content, "--data", data, "--frames", "760", "--script",
+    RunGame({"--headless", "--content", content, "--data", data, "--frames", "923", "--script",
          content + "/Scripts/palette.json", "--dump", (root / "dump.json").string(), "--log", (root / "run.log").string()});
     const std::string log = ReadText(root / "run.log");
     EXPECT_EQ(log.find("Not found"), std::string::npos) << "every template resolves";

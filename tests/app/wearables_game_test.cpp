@@ -100,7 +100,7 @@ protected:
 TEST_F(WearablesGameTest, HatGlassesAndANewOutfitGoOnTheAdultAndTheOldOutfitFallsAtItsFeet)
 {
     std::string log;
-    const json dump = Run(620, &log);
+    const json dump = Run(743, &log);
     EXPECT_EQ(dump["activeScene"], "Characters");
     EXPECT_EQ(log.find("Not found"), std::string::npos) << "every template resolves";
     EXPECT_EQ(log.find("Handled Exception"), std::string::npos);
@@ -148,7 +148,7 @@ TEST_F(WearablesGameTest, HatGlassesAndANewOutfitGoOnTheAdultAndTheOldOutfitFall
 TEST_F(WearablesGameTest, TheDraggedOutfitShowsOnTheMannequinAndTheCrownFadesItsWearerButTheEyes)
 {
     // Half-way through the outfit's drag.
-    const json dragged = Run(300);
+    const json dragged = Run(423);
     const json* outfit = FindObject(dragged, "CharacterRoom/RedOutfit");
     const json* figure = FindObject(dragged, "CharacterRoom/RedOutfit/Mannequin(Clone)");
     ASSERT_TRUE(outfit && figure);
@@ -158,7 +158,7 @@ TEST_F(WearablesGameTest, TheDraggedOutfitShowsOnTheMannequinAndTheCrownFadesIts
     EXPECT_EQ(SpriteOf(dragged, "CharacterRoom/RedOutfit/Mannequin(Clone)/lowerBody"), "Assets/Wear/BeltRed.svg");
 
     // Crowned and faded out: everything but the crown and the eyes.
-    const json crowned = Run(470);
+    const json crowned = Run(593);
     ASSERT_TRUE(FindObject(crowned, "CharacterRoom/Naked/Rig/Body_Transform/Body_Anim/Head/HeadWearPlaceholder/Crown"));
     const auto colours = ColoursBelow(crowned, NAKED);
     ASSERT_FALSE(colours.empty());
