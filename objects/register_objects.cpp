@@ -16,6 +16,7 @@
 #include "objects/drawing_board.h"
 #include "objects/drone.h"
 #include "objects/grounds.h"
+#include "objects/liquids.h"
 #include "objects/scene_switch.h"
 #include "objects/shelves.h"
 #include "objects/tap_gadgets.h"
@@ -59,4 +60,11 @@ void RegisterObjectComponents()
     engine::ComponentRegistry::Register<IEWeighMachine>("IEWeighMachine");
     IObjectRegistry::RegisterType<BottleGenerator>("BottleGenerator");
     IObjectRegistry::RegisterType<TicketMachine>("TicketMachine");
+    // Liquids: carriers, glasses, mug holders, taps and the juicer.
+    IObjectRegistry::RegisterType<Core::Entities::IOLiquidCarrier>("IOLiquidCarrier");
+    IObjectRegistry::RegisterType<Core::Entities::IOGlass>("IOGlass");
+    ComponentRegistry::Register<Core::Entities::IEMugHolder>("IEMugHolder");
+    IObjectRegistry::RegisterType<Core::Entities::IOWaterTap>("IOWaterTap");
+    IObjectRegistry::RegisterType<Core::Entities::IEJuicer>("IEJuicer");
+    IObjectRegistry::RegisterType<LakeTap>("LakeTap");
 }
