@@ -74,6 +74,7 @@ void IOLiquidCarrier::FillLiquid(ILiquidFiller* source, float waitTime)
         return;
     pending = source;
     pendingLife = dynamic_cast<Component*>(source);
+    pendingWatched = pendingLife != nullptr;
     // NOTE: a carrier that cannot run routines (inactive) would keep the source pending for ever and
     // refuse every later fill.
     if (!StartCoroutine(Fill(waitTime)) && pending && !isActiveAndEnabled()) {
@@ -85,7 +86,8 @@ void IOLiquidCarrier::FillLiquid(ILiquidFiller* source, float waitTime)
 bool IOLiquidCarrier::SourceAlive() const
 {
     // A source that is no component (nothing in the game) cannot be watched and is trusted.
-    return pending && (pendingLife || !dynamic_cast<Component*>(pending));
+    // NOTE: a watched source is never touched once its ref reads null; the pointer dangles then.
+    return pending && (pendingLife || !pendingWatched);
 }
 
 Routine IOLiquidCarrier::Fill(float waitTime)

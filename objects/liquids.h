@@ -60,6 +60,7 @@ private:
     ILiquidFiller* pending = nullptr;
     // The pending source's component, when it is one: reads null once the source is destroyed.
     engine::Ref<engine::Component> pendingLife;
+    bool pendingWatched = false;
 };
 
 // A glass: the level is a sprite mask over the filler, the filler shows only inside it. Empty is the
