@@ -10,11 +10,15 @@
 #include "engine/ui/canvas.h"
 #include "engine/physics/physics.h"
 #include "engine/render/mesh.h"
+#include "engine/render/particle_system.h"
+#include "engine/render/sprite_renderer.h"
 #include "engine/ui/text.h"
 #include "objects/containers.h"
 #include "objects/conveyor.h"
 #include "objects/drawing_board.h"
 #include "objects/drone.h"
+#include "objects/eatables.h"
+#include "objects/kitchen.h"
 #include "objects/grounds.h"
 #include "objects/liquids.h"
 #include "objects/scene_switch.h"
@@ -60,6 +64,16 @@ void RegisterObjectComponents()
     engine::ComponentRegistry::Register<IEWeighMachine>("IEWeighMachine");
     IObjectRegistry::RegisterType<BottleGenerator>("BottleGenerator");
     IObjectRegistry::RegisterType<TicketMachine>("TicketMachine");
+    // Eatables and cutting; the oven, plates and dustbin.
+    IObjectRegistry::RegisterType<Core::Entities::IOEatable>("IOEatable");
+    IObjectRegistry::RegisterType<IOFood>("IOFood");
+    IObjectRegistry::RegisterType<Core::Entities::IOEatableAdvanced>("IOEatableAdvanced");
+    IObjectRegistry::RegisterType<Core::Entities::IOKnife>("IOKnife");
+    ComponentRegistry::Register<Core::Entities::IEChoppingPad>("IEChoppingPad");
+    IObjectRegistry::RegisterType<Core::Entities::IOOven>("IOOven");
+    IObjectRegistry::RegisterType<Core::Entities::IOPlateSimple>("IOPlateSimple");
+    IObjectRegistry::RegisterType<Core::Entities::IODustbin>("IODustbin");
+    IObjectRegistry::RegisterType<Core::Entities::IODustbinTop>("IODustbinTop");
     // Liquids: carriers, glasses, mug holders, taps and the juicer.
     IObjectRegistry::RegisterType<Core::Entities::IOLiquidCarrier>("IOLiquidCarrier");
     IObjectRegistry::RegisterType<Core::Entities::IOGlass>("IOGlass");
