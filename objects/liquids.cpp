@@ -10,6 +10,7 @@
 #include "engine/core/scene_object.h"
 #include "engine/core/time.h"
 #include "engine/physics/physics.h"
+#include "objects/eatables.h"
 
 using engine::Color;
 using engine::Component;
@@ -312,10 +313,19 @@ void IEJuicer::Init()
         Log::Error("IEJuicer " + object()->name() + ": no mug holder to pour into; it takes nothing");
 }
 
-bool IEJuicer::OnHandleInteractee(IObject* /*interactee*/)
+bool IEJuicer::OnHandleInteractee(IObject* interactee)
 {
-    // Eatables come with the eatable objects.
-    return false;
+    auto* eatable = dynamic_cast<IOEatableAdvanced*>(interactee);
+    if (!slot || !eatable || !eatable->Juiceable() || eatable->isGone())
+        return false;
+    // NOTE: read before the eatable is disposed of: a spawnable one is destroyed by it.
+    Color juice = eatable->juiceColor;
+    eatable->TryDestroyEatable();
+    liquidColor = juice;
+    if (juiceSpriteRenderer)
+        juiceSpriteRenderer->color = juice;
+    Pour();
+    return true;
 }
 
 bool IEJuicer::OnTap(engine::Vector2, int)

@@ -1,9 +1,11 @@
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "core/scene/rest_points.h"
 #include "engine/render/sprite.h"
 #include "gadget_support.h"
+#include "objects/eatables.h"
 #include "objects/liquids.h"
 
 using engine::Color;
@@ -15,6 +17,7 @@ using engine::Vector3;
 
 using Core::Entities::IEJuicer;
 using Core::Entities::IEMugHolder;
+using Core::Entities::IOEatableAdvanced;
 using Core::Entities::ILiquidFiller;
 using Core::Entities::IOGlass;
 using Core::Entities::IOLiquidCarrier;
@@ -463,7 +466,8 @@ TEST_F(LiquidsTest, EnableCollidersSwitchesTheHolderAndItsGlassesTouch)
 // timeline of 1.5 s, and its slot beside it.
 class JuicerTest : public LiquidsTest {
 protected:
-    void Build(bool withSlot = true, bool withGlass = true)
+    // `more` adds to the scene before it loads.
+    void Build(bool withSlot = true, bool withGlass = true, const std::function<void()>& more = {})
     {
         BuildHost();
         counter = Add<coretest::TestObject>("Counter", {0, 0, 1}, {12, 4});
@@ -482,7 +486,23 @@ protected:
                 glass = AddGlass("Glass", {0, 0.1f, -0.1f}, slot->object());
         }
         loose = AddGlass("Loose", {-3, 3, -0.1f});
+        if (more)
+            more();
         Start();
+    }
+    // A fruit 0.6 x 0.6 lying away from the machine; clear juice is none.
+    IOEatableAdvanced* AddFruit(const std::string& name, Color juice, bool spawnable)
+    {
+        auto* fruit = Add<IOEatableAdvanced>(name, {-8, 0.3f, 0}, {0.6f, 0.6f});
+        fruit->juiceColor = juice;
+        fruit->spawnable = spawnable;
+        return fruit;
+    }
+    // Released over the machine, as the finger lets it go there.
+    static void DropOnJuicer(IObject& o)
+    {
+        o.SetPosition({0, 1, 0.5f});
+        o.OnReleased();
     }
     // Frames of 0.05 s: the pour's 1.5 s are 30 of them.
     static constexpr int POUR_FRAMES = 30;
@@ -493,6 +513,8 @@ protected:
     IEMugHolder* slot = nullptr;
     IOGlass* glass = nullptr;
     IOGlass* loose = nullptr;
+    IOEatableAdvanced* apple = nullptr;
+    IOEatableAdvanced* orange = nullptr;
 };
 
 TEST_F(JuicerTest, ItFindsItsSlotBesideItselfAndATapPoursTheLastJuiceIntoIt)
@@ -563,11 +585,61 @@ TEST_F(JuicerTest, WhilePouringNeitherTheJuicerNorItsSlotCanBeTouchedOrGivenAGla
     }
 }
 
+TEST_F(JuicerTest, AnEatableWithoutJuiceIsRefusedAndAnOrangeIsUsedUpAndPouredIntoTheSlot)
+{
+    Build(true, true, [this] {
+        apple = AddFruit("Apple", Color::Clear(), true);
+        orange = AddFruit("Orange", ORANGE, true);
+    });
+    ASSERT_FALSE(apple->Juiceable());
+    ASSERT_TRUE(orange->Juiceable());
+    EXPECT_FALSE(juicer->OnHandleInteractee(apple));
+    EXPECT_FALSE(apple->isGone());
+    EXPECT_NE(director->state(), engine::PlayState::Playing);
+
+    Ref<IOEatableAdvanced> used = orange;
+    DropOnJuicer(*orange);
+    world.Step();
+    EXPECT_FALSE(used) << "a spawnable orange is used up";
+    EXPECT_EQ(juicer->liquidColor, ORANGE) << "its colour read before it went";
+    EXPECT_EQ(juicer->juiceSpriteRenderer->color, ORANGE);
+    EXPECT_EQ(director->state(), engine::PlayState::Playing);
+    Steps(POUR_FRAMES - 3);
+    EXPECT_EQ(Colour(*glass), Color::Clear()) << "still pouring";
+    EXPECT_NEAR(MaskY(*glass), EMPTY_Y, 1e-5f);
+    Steps(4);
+    EXPECT_EQ(Colour(*glass), ORANGE);
+    Steps(30);
+    EXPECT_NEAR(MaskY(*glass), FULL_Y, 0.01f) << "and filled";
+
+    // Drunk clear, the glass is poured orange again by a tap on the machine.
+    glass->filler->color = Color::Clear();
+    Tap({0, 1});
+    Steps(POUR_FRAMES + 2);
+    EXPECT_EQ(Colour(*glass), ORANGE);
+}
+
+TEST_F(JuicerTest, ASceneOrangeGoesAwayAndComesBackAfterBeingJuiced)
+{
+    Build(true, true, [this] { orange = AddFruit("Orange", ORANGE, false); });
+    Vector3 start = orange->Position();
+    DropOnJuicer(*orange);
+    world.Step();
+    ASSERT_TRUE(orange->isGone());
+    Steps(POUR_FRAMES + 2);
+    EXPECT_EQ(Colour(*glass), ORANGE);
+    Steps(80);
+    EXPECT_FALSE(orange->isGone());
+    EXPECT_NEAR(orange->Position().x, start.x, 0.05f) << "back where the scene had it";
+}
+
 TEST_F(JuicerTest, WithoutASlotItSaysSoOnceAndPoursNothing)
 {
     LogCapture log;
-    Build(false);
+    Build(false, false, [this] { orange = AddFruit("Orange", ORANGE, true); });
     EXPECT_EQ(juicer->slot, nullptr);
+    EXPECT_FALSE(juicer->OnHandleInteractee(orange)) << "no fruit used up for nothing";
+    EXPECT_FALSE(orange->isGone());
     EXPECT_EQ(log.Count("no mug holder to pour into"), 1);
     juicer->liquidColor = ORANGE;
     EXPECT_FALSE(juicer->OnTap({0, 1}, 0));
