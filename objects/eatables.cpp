@@ -105,6 +105,14 @@ bool IOEatableAdvanced::OnHandleInteractee(IObject* interactee)
     return true;
 }
 
+engine::JsonNode IOEatableAdvanced::ToJSON(engine::JsonNode node)
+{
+    engine::JsonNode out = IOEatable::ToJSON(std::move(node));
+    if (away && out.IsObject() && out.HasKey("pos"))
+        out.Set("pos", engine::JsonNode::FromVector(StartPosition));
+    return out;
+}
+
 bool IOEatableAdvanced::OnDump()
 {
     TryDestroyEatable();

@@ -83,6 +83,9 @@ public:
     // The combination: another advanced eatable whose products share one with this one's makes it
     // here (a spawnable dropped one is used up, a scene one stays where it was released).
     bool OnHandleInteractee(IObject* interactee) override;
+    // The base item; while it is away out of sight it is saved where it comes back to, since a
+    // scene left meanwhile would otherwise keep it 100 units down for good.
+    engine::JsonNode ToJSON(engine::JsonNode node = {}) override;
     // What the trash asks once a mouth has eaten it: TryDestroyEatable, and true.
     bool OnDump() override;
 
