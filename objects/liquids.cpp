@@ -228,7 +228,11 @@ bool IEMugHolder::IsOccupied()
 
 bool IEMugHolder::OnHandleInteractee(IObject* interactee)
 {
-    if (!interactee || interactee->id != ID::GLASS || IsOccupied())
+    if (!interactee || interactee->id != ID::GLASS)
+        return false;
+    // NOTE: its own glass is taken again: the host's release pass at a scene's load offers every
+    // object to what it stands in, and refused, a glass would leave the slot it was put in.
+    if (interactee->transform().parent() != &transform() && IsOccupied())
         return false;
     interactee->SetParent(this);
     Vector3 target = holdPoint;

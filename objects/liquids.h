@@ -132,7 +132,8 @@ public:
     }
 
     void Init() override;
-    // A glass (kind GLASS) when free: parented and moved, local, to holdPoint less its rest point.
+    // A glass (kind GLASS) when free, or the one it holds: parented and moved, local, to holdPoint
+    // less its rest point.
     bool OnHandleInteractee(IObject* interactee) override;
     // The glass keeps no record here: occupancy is read from the children each time.
     void OnChildRemoved(IEntity* child) override;

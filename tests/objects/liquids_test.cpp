@@ -443,6 +443,19 @@ TEST_F(LiquidsTest, AHolderKeepsOneGlassAtItsHoldPointLessTheGlassRestPoint)
     EXPECT_TRUE(holder->OnHandleInteractee(second));
 }
 
+TEST_F(LiquidsTest, AGlassPutInAHolderStaysThereThroughTheSceneLoadRelease)
+{
+    BuildHost();
+    IEMugHolder* holder = AddHolder("Holder", {0, 0.5f, 0});
+    auto* shelf = Add<coretest::TestEntity>("Shelf", {0, 0.5f, 1}, {4, 1});
+    shelf->takes = true;
+    IOGlass* glass = AddGlass("Glass", {0, 0.1f, -0.1f}, holder->object());
+    Start();
+    Steps(20);
+    EXPECT_EQ(glass->transform().parent(), &holder->transform()) << "offered to its holder again and kept";
+    EXPECT_EQ(coretest::Count(coretest::NotesOf("Shelf"), "offered Glass"), 0) << "never offered on";
+}
+
 TEST_F(LiquidsTest, EnableCollidersSwitchesTheHolderAndItsGlassesTouch)
 {
     BuildHost();
