@@ -71,17 +71,14 @@ void IOLiquidCarrier::Init()
 
 void IOLiquidCarrier::FillLiquid(ILiquidFiller* source, float waitTime)
 {
-    if (!source || pending)
+    // NOTE: a carrier that cannot run routines (put away, inactive) takes no fill: the pending source
+    // would never be cleared and every later fill refused.
+    if (!source || pending || !isActiveAndEnabled())
         return;
     pending = source;
     pendingLife = dynamic_cast<Component*>(source);
     pendingWatched = pendingLife != nullptr;
-    // NOTE: a carrier that cannot run routines (inactive) would keep the source pending for ever and
-    // refuse every later fill.
-    if (!StartCoroutine(Fill(waitTime)) && pending && !isActiveAndEnabled()) {
-        pending = nullptr;
-        pendingLife = nullptr;
-    }
+    StartCoroutine(Fill(waitTime));
 }
 
 bool IOLiquidCarrier::SourceAlive() const
@@ -133,6 +130,15 @@ void IOGlass::MoveMaskY(float dy)
     Transform& m = fillerMask->transform();
     Vector3 p = m.position();
     m.SetPosition({p.x, p.y + dy, p.z});
+}
+
+engine::JsonNode IOGlass::ToJSON(engine::JsonNode node)
+{
+    // A glass of the scene itself has no template to be made from again: written into the node of
+    // what it stands on, it would be looked for in vain on the next visit, where the scene has it anyway.
+    if (prefabGuid.empty())
+        return node;
+    return IOLiquidCarrier::ToJSON(node);
 }
 
 bool IOGlass::OnHover(IEntity* interactor)

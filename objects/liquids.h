@@ -90,6 +90,8 @@ public:
     // Kind GLASS with plates, taps, mouths, hands, the dustbin and mug holders in the filter; the mask
     // put with its top at the filler's bottom, so the glass starts empty whatever its template shows.
     void Init() override;
+    // A glass without a template guid (one the scene places) is never saved, wherever it stands.
+    engine::JsonNode ToJSON(engine::JsonNode node = {}) override;
     // Over a mouth, with something in the glass, one drink step. Never takes the hover.
     bool OnHover(IEntity* interactor) override;
 

@@ -155,6 +155,34 @@ TEST_F(LiquidsTest, AFillWhoseSourceIsDestroyedMeanwhileGivesNothingAndFreesTheC
     EXPECT_EQ(Colour(*glass), ORANGE);
 }
 
+TEST_F(LiquidsTest, AnInactiveCarrierTakesNoFillAndStaysFreeForTheNext)
+{
+    BuildHost();
+    IOGlass* glass = AddGlass("Glass", {0, 0, 0});
+    Start();
+    TestSource* orange = AddSource("Orange", ORANGE);
+    glass->object()->SetActive(false);
+    glass->FillLiquid(orange, 1);
+    EXPECT_EQ(glass->liquidFiller(), nullptr);
+    glass->object()->SetActive(true);
+    glass->FillLiquid(orange, 0);
+    EXPECT_EQ(Colour(*glass), ORANGE);
+}
+
+TEST_F(LiquidsTest, AGlassOfTheSceneIsNeverSavedOneMadeFromATemplateIs)
+{
+    BuildHost();
+    auto* top = Add<coretest::TestEntity>("Top", {0, 0, 0}, {4, 1});
+    IOGlass* scenes = AddGlass("ScenesGlass", {-1, 0.2f, 0}, top->object());
+    IOGlass* made = AddGlass("MadeGlass", {1, 0.2f, 0}, top->object());
+    made->SetGUID("drinks-glass");
+    Start();
+    EXPECT_FALSE(scenes->ToJSON());
+    engine::JsonNode node = made->ToJSON();
+    ASSERT_TRUE(node);
+    EXPECT_EQ(node["guid"].AsString(), "drinks-glass");
+}
+
 TEST_F(LiquidsTest, AGlassWithoutMaskOrFillerTakesFillsAndDrinksAndForgetsThem)
 {
     BuildHost();
