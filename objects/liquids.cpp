@@ -81,6 +81,14 @@ void IOLiquidCarrier::FillLiquid(ILiquidFiller* source, float waitTime)
     StartCoroutine(Fill(waitTime));
 }
 
+void IOLiquidCarrier::OnDisabled()
+{
+    IOSimple::OnDisabled();
+    // Its fill routine has been stopped with the object: the pending source is forgotten with it.
+    pending = nullptr;
+    pendingLife = nullptr;
+}
+
 bool IOLiquidCarrier::SourceAlive() const
 {
     // A source that is no component (nothing in the game) cannot be watched and is trusted.
@@ -114,7 +122,8 @@ void IOGlass::Init()
     if (Core::Systems::SoundManager* audio = iSystem ? iSystem->Audio() : nullptr)
         drinkSound = audio->GetAudioKey(drinkSound, DefaultDrinkSound);
     filler_DownLimit = fillerRenderer ? FillerBottom() : 0;
-    if (fillerMask) {
+    // Without a filler there is no bottom to put the mask's top at, and nothing for it to show.
+    if (HasLevel()) {
         Transform& m = fillerMask->transform();
         Vector3 p = m.position();
         m.SetPosition({p.x, filler_DownLimit - MaskHalf(), p.z});
@@ -130,6 +139,14 @@ void IOGlass::MoveMaskY(float dy)
     Transform& m = fillerMask->transform();
     Vector3 p = m.position();
     m.SetPosition({p.x, p.y + dy, p.z});
+}
+
+void IOGlass::OnDisabled()
+{
+    IOLiquidCarrier::OnDisabled();
+    // The sound and drink routines stopped with the object; a kept handle would silence it for good.
+    drinkSoundRoutine = {};
+    drinking = false;
 }
 
 engine::JsonNode IOGlass::ToJSON(engine::JsonNode node)
@@ -363,28 +380,36 @@ Color IEJuicer::GetLiquidColor()
     return liquidColor;
 }
 
+void IEJuicer::OnDisabled()
+{
+    IObject::OnDisabled();
+    // NOTE: a pour stopped half-way (the machine put away) would leave it and its slot untouchable.
+    if (pouring)
+        Lock(false);
+}
+
+void IEJuicer::Lock(bool locked)
+{
+    pouring = locked;
+    if (engine::BoxCollider2D* main = MainCollider())
+        main->SetEnabled(!locked);
+    if (engine::Collider2D* touch = touchCollider.Get())
+        touch->SetEnabled(!locked);
+    if (IEMugHolder* holder = slot.Get())
+        holder->EnableColliders(!locked);
+}
+
 Routine IEJuicer::SetSlotStatic(float sec)
 {
-    Ref<engine::BoxCollider2D> main = MainCollider();
-    Ref<engine::Collider2D> touch = TouchCollider();
-    Ref<IEMugHolder> holder = slot;
-    if (main)
-        main->SetEnabled(false);
-    if (touch)
-        touch->SetEnabled(false);
-    if (holder)
-        holder->EnableColliders(false);
+    TouchCollider();
+    Lock(true);
     co_await Seconds{sec};
-    if (holder) {
+    if (IEMugHolder* holder = slot.Get()) {
         // Its own transform, not the holder's owner: the slot stands beside the juicer, and the
         // nearest object holding it may be some other machine or none.
         holder->FillGlass(&transform());
-        holder->EnableColliders(true);
     }
-    if (touch)
-        touch->SetEnabled(true);
-    if (main)
-        main->SetEnabled(true);
+    Lock(false);
 }
 
 } // namespace Core::Entities

@@ -40,6 +40,7 @@ public:
 
     // The plain object's, then the "filler" child's renderer found and made clear.
     void Init() override;
+    void OnDisabled() override;
 
     // Colours the filler with the source's colour after `waitTime` seconds of frame time; 0 colours
     // within the call. Nothing for no source or while a fill is pending. A source destroyed before
@@ -90,6 +91,7 @@ public:
     // Kind GLASS with plates, taps, mouths, hands, the dustbin and mug holders in the filter; the mask
     // put with its top at the filler's bottom, so the glass starts empty whatever its template shows.
     void Init() override;
+    void OnDisabled() override;
     // A glass without a template guid (one the scene places) is never saved, wherever it stands.
     engine::JsonNode ToJSON(engine::JsonNode node = {}) override;
     // Over a mouth, with something in the glass, one drink step. Never takes the hover.
@@ -210,6 +212,8 @@ public:
     bool OnHandleInteractee(IObject* interactee) override;
     // Pours the last juice again (clear before the first one).
     bool OnTap(engine::Vector2 worldPoint, int pointerId) override;
+    // A pour cut short gives the machine and its slot back to the finger.
+    void OnDisabled() override;
 
     IEntity* GetEntity() override { return this; }
     // Logs "liquidColor = " and the colour.
@@ -228,6 +232,9 @@ public:
 
 private:
     void Pour();
+    // Its main and touch colliders and the slot's off (locked) or on again.
+    void Lock(bool locked);
+    bool pouring = false;
 };
 
 } // namespace Core::Entities

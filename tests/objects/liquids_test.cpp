@@ -169,6 +169,30 @@ TEST_F(LiquidsTest, AnInactiveCarrierTakesNoFillAndStaysFreeForTheNext)
     EXPECT_EQ(Colour(*glass), ORANGE);
 }
 
+TEST_F(LiquidsTest, PutAwayMidWayAGlassForgetsItsPendingFillAndItsSound)
+{
+    BuildHost();
+    IEMugHolder* holder = AddHolder("Holder", {0, 0, 0});
+    IOGlass* glass = AddGlass("Glass", {0, 0.1f, -0.2f}, holder->object());
+    Start();
+    TestSource* orange = AddSource("Orange", ORANGE);
+    holder->FillGlass(&orange->transform());
+    Steps(40);
+    OneShots();
+    glass->DrinkIt();
+    EXPECT_EQ(coretest::Count(OneShots(), IOGlass::DefaultDrinkSound), 1);
+    TestSource* red = AddSource("Red", RED);
+    glass->FillLiquid(red, 1);
+    Steps(2);
+    glass->object()->SetActive(false);
+    glass->object()->SetActive(true);
+    EXPECT_EQ(glass->liquidFiller(), nullptr) << "free for the next fill";
+    glass->FillLiquid(red, 0);
+    EXPECT_EQ(Colour(*glass), RED);
+    glass->DrinkIt();
+    EXPECT_EQ(coretest::Count(OneShots(), IOGlass::DefaultDrinkSound), 1) << "the drink sound is heard again";
+}
+
 TEST_F(LiquidsTest, AGlassOfTheSceneIsNeverSavedOneMadeFromATemplateIs)
 {
     BuildHost();
@@ -672,6 +696,22 @@ TEST_F(JuicerTest, ASceneOrangeGoesAwayAndComesBackAfterBeingJuiced)
     Steps(80);
     EXPECT_FALSE(orange->isGone());
     EXPECT_NEAR(orange->Position().x, start.x, 0.05f) << "back where the scene had it";
+}
+
+TEST_F(JuicerTest, APourCutShortByPuttingTheMachineAwayUnlocksItAndItsSlot)
+{
+    Build();
+    Tap({0, 1});
+    Steps(5);
+    ASSERT_FALSE(slot->MainCollider()->enabled());
+    juicer->object()->SetActive(false);
+    EXPECT_TRUE(slot->MainCollider()->enabled());
+    EXPECT_TRUE(glass->TouchCollider()->enabled());
+    juicer->object()->SetActive(true);
+    EXPECT_TRUE(juicer->MainCollider()->enabled());
+    EXPECT_TRUE(juicer->TouchCollider()->enabled());
+    EXPECT_TRUE(juicer->OnTap({0, 1}, 0)) << "and it pours again";
+    EXPECT_FALSE(slot->MainCollider()->enabled());
 }
 
 TEST_F(JuicerTest, WithoutASlotItSaysSoOnceAndPoursNothing)
