@@ -91,7 +91,10 @@ void IOEatableAdvanced::Init()
 bool IOEatableAdvanced::OnHandleInteractee(IObject* interactee)
 {
     auto* dropped = dynamic_cast<IOEatableAdvanced*>(interactee);
-    if (!interactee || interactee->id != ID::EATABLE || !dropped || dropped == this || dropped->eatableId == eatableId)
+    if (!interactee || interactee->id != ID::EATABLE || !dropped || dropped == this)
+        return false;
+    // Ids are given at Init: a copy not yet initialised carries its template's 0.
+    if (eatableId != 0 && dropped->eatableId == eatableId)
         return false;
     // Hidden while it makes a product, or away waiting to come back: it is no longer there to
     // combine, and a second product from one eatable would be food from nothing.
@@ -160,7 +163,11 @@ Routine IOEatableAdvanced::MakeProduct(std::shared_ptr<engine::Template> product
     SceneObject* made = World::Current().Instantiate(*product, Position(), transform().rotation(), under);
     auto* result = made->GetComponent<IObject>();
     if (!result) {
+        // Nothing could ever pick it up or save it: it is not made, and the eatable stays as it was.
         Log::Warning("'" + made->name() + "' made from '" + object()->name() + "' is no draggable object");
+        World::Current().Destroy(made);
+        enableSpriteRenderers();
+        SetTouchOn(true);
         co_return;
     }
     auto* advanced = dynamic_cast<IOEatableAdvanced*>(result);
@@ -300,6 +307,8 @@ bool IOKnife::OnHover(IEntity* entity)
 
 RoutineHandle IOKnife::TryPlayAnimation(IOEatableAdvanced* eatable)
 {
+    if (!eatable)
+        return {};
     playingAnim = true;
     eatable->SetCutable(false);
     if (knife)

@@ -9,10 +9,8 @@
 #include "engine/core/asset.h"
 #include "engine/core/routine.h"
 #include "engine/math/color.h"
-
-namespace engine {
-class SpriteRenderer;
-}
+// Complete for the field table, which the registration builds from this header alone.
+#include "engine/render/sprite_renderer.h"
 
 namespace Core::Entities {
 

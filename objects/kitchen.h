@@ -7,11 +7,9 @@
 #include "core/scene/io_simple.h"
 #include "engine/core/asset.h"
 #include "engine/core/routine.h"
-
-namespace engine {
-class Animator;
-class ParticleSystem;
-} // namespace engine
+// Complete for the field tables, which the registration builds from this header alone.
+#include "engine/animation/animator.h"
+#include "engine/render/particle_system.h"
 
 namespace Core::Entities {
 

@@ -10,8 +10,6 @@
 #include "engine/ui/canvas.h"
 #include "engine/physics/physics.h"
 #include "engine/render/mesh.h"
-#include "engine/render/particle_system.h"
-#include "engine/render/sprite_renderer.h"
 #include "engine/ui/text.h"
 #include "objects/containers.h"
 #include "objects/conveyor.h"

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "characters/character/character_mouth.h"
 #include "engine/core/log.h"
 #include "kitchen_support.h"
 
@@ -97,6 +98,30 @@ TEST_F(EatableTest, ConsumingHidesTheEatable)
     Enter();
     cookie->OnConsume();
     EXPECT_FALSE(cookie->object()->activeSelf());
+}
+
+TEST_F(EatableTest, AMouthEatsWhatItIsGivenAndTheEatableDisposesOfItself)
+{
+    BuildHost();
+    auto* mouth = Add<CharacterMouth>("Mouth", {0, 3, 1}, {0.4f, 0.3f});
+    IOEatableAdvanced* salad = AddFood("Salad", {-4, 3, 1}, [](IOEatableAdvanced& f) { f.spawnable = true; });
+    IOEatableAdvanced* apple = AddFood("Apple", {4, 3, 1});
+    auto* cookie = Add<IOFood>("Cookie", {8, 3, 1});
+    Attach();
+    Enter();
+    engine::Ref<IOEatableAdvanced> saladRef = salad;
+    EXPECT_FALSE(salad->OnHover(mouth)) << "it opens the mouth but does not hover it";
+    EXPECT_TRUE(mouth->OnHandleInteractee(salad));
+    EXPECT_TRUE(mouth->OnHandleInteractee(apple));
+    EXPECT_TRUE(mouth->OnHandleInteractee(cookie));
+    Steps(1);
+    EXPECT_FALSE(saladRef) << "made at run time: gone";
+    EXPECT_NEAR(apple->Position().y, 3 - 100, 1e-3f) << "the scene's apple went out of sight";
+    EXPECT_NEAR(cookie->Position().y, 3 - 100, 1e-3f) << "food respawns as a simple object";
+    EXPECT_TRUE(host->Trash()->list.empty()) << "nothing parked: each disposed of itself";
+    Steps(static_cast<int>(IOEatableAdvanced::RESPAWN_SECONDS / FRAME) + 1);
+    EXPECT_NEAR(apple->Position().x, 4, 1e-3f);
+    EXPECT_GT(apple->Position().y, -1);
 }
 
 // ---------------------------------------------------------------- combination
@@ -241,6 +266,31 @@ TEST_F(CombinationTest, AProductInAReceiverIsParentedThereAtTheEatablesLocalPlac
     EXPECT_EQ(coretest::Count(coretest::NotesOf("Tray"), "attached " + made[0]->object()->name()), 1);
     Steps(1);
     EXPECT_EQ(apple->Parent(), nullptr) << "the scene apple went back under the host, out of sight";
+}
+
+TEST_F(CombinationTest, ABrokenProductTemplateIsLoggedAndTheEatableStays)
+{
+    auto picture = std::make_unique<engine::SceneObject>("Picture");
+    picture->AddComponent<engine::SpriteRenderer>();
+    const std::shared_ptr<engine::Template> noObject = std::make_shared<engine::Template>(std::move(picture));
+    for (const auto& product : {std::shared_ptr<engine::Template>(), noObject}) {
+        SCOPED_TRACE(product ? "a template that is no draggable object" : "no template");
+        BuildHost();
+        IOEatableAdvanced* apple = AddFood("Apple", {1, 2, 3});
+        Attach();
+        Enter();
+        engine::LogCapture log;
+        apple->InstantiateObject(product, 0);
+        Steps(3);
+        EXPECT_EQ(log.Count("Apple"), 1) << "one warning naming the eatable";
+        EXPECT_TRUE(Shown(*apple));
+        EXPECT_TRUE(Touchable(*apple));
+        EXPECT_EQ(apple->Parent(), nullptr);
+        EXPECT_NEAR(apple->Position().x, 1, 1e-4f) << "still in place";
+        for (const auto& c : hostObject->children())
+            EXPECT_NE(c->name().rfind("Picture", 0), 0u) << "nothing is left of the broken product";
+        world.DestroyImmediate(hostObject);
+    }
 }
 
 // ---------------------------------------------------------------- cooking without a cooked template
