@@ -141,6 +141,10 @@ TEST_F(LiquidsGameTest, TheTapColoursTheGlassUnderItAndTheKidDrinksTheJuiceEmpty
     EXPECT_EQ(Colour(dump, "Kitchen/DrinksShelf/Glass3"), CLEAR);
     EXPECT_NEAR(Level(dump, "Kitchen/DrinksShelf/Glass3"), -2 * MASK_HALF, 1e-3);
     EXPECT_NE(FindObject(dump, "Kitchen/Plate/Orange"), nullptr);
+
+    // The garden tap outside holds its spray.
+    EXPECT_FALSE(FieldsOf(FindObject(dump, "Kitchen/GardenTap"), "LakeTap")["waterTap"].is_null());
+    EXPECT_FALSE(FieldsOf(FindObject(dump, "Kitchen/GardenTap/Water"), "ParticleSystem").is_null());
 }
 
 } // namespace

@@ -227,6 +227,7 @@ TEST_F(LiquidsTest, AGlassWithoutMaskOrFillerTakesFillsAndDrinksAndForgetsThem)
     }
     EXPECT_EQ(Colour(*maskless), ORANGE) << "a filler without a mask still shows its colour";
     EXPECT_EQ(dry->filler, nullptr);
+    EXPECT_NEAR(MaskY(*dry), 0.05f, 1e-5f) << "with no filler to show, its mask stays where the template put it";
 }
 
 // ---------------------------------------------------------------- the water tap
@@ -268,7 +269,6 @@ TEST_F(WaterTapTest, EachTapOnOrOffColoursEveryCarrierUnderItASecondLater)
         EXPECT_EQ(tap->watertap->activeSelf(), c.runningAfter);
         Tap({0, 3});
         EXPECT_EQ(tap->isTap, !c.runningAfter) << "a second tap within the second turns it back";
-        tap->liquidColor = c.colour;
         Steps(18);
         EXPECT_NE(Colour(*left), c.colour);
         Steps(3);
