@@ -343,7 +343,9 @@ void IEJuicer::Init()
 bool IEJuicer::OnHandleInteractee(IObject* interactee)
 {
     auto* eatable = dynamic_cast<IOEatableAdvanced*>(interactee);
-    if (!slot || !eatable || !eatable->Juiceable() || eatable->isGone())
+    // NOTE: while it pours its colliders are off, so no drop finds it; one handed over directly is
+    // refused too, or the first pour's end would unlock the machine in the middle of the second.
+    if (!slot || pouring || !eatable || !eatable->Juiceable() || eatable->isGone())
         return false;
     // NOTE: read before the eatable is disposed of: a spawnable one is destroyed by it.
     Color juice = eatable->juiceColor;
@@ -357,7 +359,7 @@ bool IEJuicer::OnHandleInteractee(IObject* interactee)
 
 bool IEJuicer::OnTap(engine::Vector2, int)
 {
-    if (!slot)
+    if (!slot || pouring)
         return false;
     if (juiceSpriteRenderer)
         juiceSpriteRenderer->color = liquidColor;

@@ -613,7 +613,7 @@ TEST_F(JuicerTest, WhilePouringNeitherTheJuicerNorItsSlotCanBeTouchedOrGivenAGla
     for (bool full : {true, false}) {
         SCOPED_TRACE(full ? "a glass in the slot" : "an empty slot");
         if (full)
-            Build();
+            Build(true, true, [this] { orange = AddFruit("Orange", ORANGE, true); });
         juicer->liquidColor = ORANGE;
         Tap({0, 1});
         world.Step();
@@ -632,6 +632,12 @@ TEST_F(JuicerTest, WhilePouringNeitherTheJuicerNorItsSlotCanBeTouchedOrGivenAGla
         Tap({0, 1});
         world.Step();
         EXPECT_GT(director->time(), started) << "a tap during the pour starts nothing";
+    if (!full) {
+        ASSERT_TRUE(orange->Juiceable());
+        EXPECT_FALSE(juicer->OnHandleInteractee(orange)) << "nor a fruit handed over directly";
+        EXPECT_FALSE(juicer->OnTap({0, 1}, 0));
+        EXPECT_FALSE(orange->isGone());
+    }
         Steps(POUR_FRAMES);
         EXPECT_TRUE(juicer->MainCollider()->enabled());
         EXPECT_TRUE(juicer->TouchCollider()->enabled());
