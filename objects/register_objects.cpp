@@ -18,6 +18,7 @@
 #include "objects/eatables.h"
 #include "objects/kitchen.h"
 #include "objects/grounds.h"
+#include "objects/liquids.h"
 #include "objects/scene_switch.h"
 #include "objects/seats.h"
 #include "objects/shelves.h"
@@ -80,4 +81,11 @@ void RegisterObjectComponents()
     IObjectRegistry::RegisterType<Core::Entities::IOPlateSimple>("IOPlateSimple");
     IObjectRegistry::RegisterType<Core::Entities::IODustbin>("IODustbin");
     IObjectRegistry::RegisterType<Core::Entities::IODustbinTop>("IODustbinTop");
+    // Liquids: carriers, glasses, mug holders, taps and the juicer.
+    IObjectRegistry::RegisterType<Core::Entities::IOLiquidCarrier>("IOLiquidCarrier");
+    IObjectRegistry::RegisterType<Core::Entities::IOGlass>("IOGlass");
+    ComponentRegistry::Register<Core::Entities::IEMugHolder>("IEMugHolder");
+    IObjectRegistry::RegisterType<Core::Entities::IOWaterTap>("IOWaterTap");
+    IObjectRegistry::RegisterType<Core::Entities::IEJuicer>("IEJuicer");
+    IObjectRegistry::RegisterType<LakeTap>("LakeTap");
 }
