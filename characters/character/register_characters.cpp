@@ -6,6 +6,7 @@
 #include "characters/character/character_mouth.h"
 #include "characters/character/character_part.h"
 #include "characters/character/character_state.h"
+#include "characters/character/four_legged.h"
 #include "characters/character/palette_object.h"
 #include "core/scene/interactive_system.h"
 #include "core/scene/iobject_registry.h"
@@ -24,4 +25,11 @@ void RegisterCharacterComponents()
     ComponentRegistry::Register<CharacterState>("CharacterState");
     ComponentRegistry::Register<CharacterStateSleep>("CharacterStateSleep");
     ComponentRegistry::Register<AnimationEventsDelegate>("AnimationEventsDelegate");
+
+    // Animals and pets.
+    IObjectRegistry::RegisterType<FourLeggedBehaviour>("FourLeggedBehaviour");
+    IObjectRegistry::RegisterType<PetBehaviour>("PetBehaviour");
+    ComponentRegistry::Register<FourLeggedPart>("FourLeggedPart");
+    ComponentRegistry::Register<FourLeggedBackSeat>("FourLeggedBackSeat");
+    ComponentRegistry::Register<FourLeggedMouth>("FourLeggedMouth");
 }
