@@ -115,7 +115,7 @@ IObject* FourLeggedBehaviour::OnPointerDown(engine::Vector2 worldPoint, int poin
 {
     dragged = false;
     // A second press while the first one's timer still runs (it survives the release) must not
-    // leave that one running: a drag stops only the timer it knows.
+    // leave that one running: both would count into `time`, and a drag stops only the timer it knows.
     StopCoroutine(timer);
     timer = StartCoroutine(Timer());
     return PaletteObject::OnPointerDown(worldPoint, pointerId);

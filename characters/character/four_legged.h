@@ -70,8 +70,6 @@ public:
     void OnHold();
     // Counts the seconds of the press each frame until a drag stops it or the hold is reached.
     engine::Routine Timer();
-    // The running hold timer (empty once it ended or was stopped).
-    const engine::RoutineHandle& HoldTimer() const { return timer; }
 
     // Non-virtual and called by nothing: an animal writes nothing of its parts or riders.
     using PaletteObject::FromJSON;

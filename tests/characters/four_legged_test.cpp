@@ -159,7 +159,7 @@ TEST_F(AnimalTest, AnAnimalWithoutAHostBindsItsSaddleAndRiderToTheOneAboveIt)
     EXPECT_TRUE(host->IsRegistered(rider));
 }
 
-// A press on the animal, then the events of the table at the given frames (0.05 s each).
+// Presses, drags and releases on the animal at the given frames (0.05 s each).
 TEST_F(AnimalTest, APressHeldOverOneAndAHalfSecondsWithoutADragMakesTheAnimalPerform)
 {
     struct Event {
@@ -178,7 +178,8 @@ TEST_F(AnimalTest, APressHeldOverOneAndAHalfSecondsWithoutADragMakesTheAnimalPer
         {"dragged after 0.5 s", {{0, 'd'}, {10, 'm'}}, 40, false},
         {"released without a drag: the timer goes on", {{0, 'd'}, {2, 'u'}}, 33, true},
         {"pressed again, then dragged", {{0, 'd'}, {2, 'u'}, {10, 'd'}, {12, 'm'}}, 40, false},
-        {"pressed again: the hold counts from the second press", {{0, 'd'}, {2, 'u'}, {10, 'd'}}, 40, true},
+        // Two timers running at once would both count into the one hold time: twice as fast.
+        {"pressed again: the hold counts from the second press alone", {{0, 'd'}, {2, 'u'}, {10, 'd'}}, 40, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -203,8 +204,9 @@ TEST_F(AnimalTest, APressHeldOverOneAndAHalfSecondsWithoutADragMakesTheAnimalPer
                     down = false;
                 }
             }
-            if (frame == 26)
+            if (frame == 26) {
                 EXPECT_NE(Playing(*horse), "exercise_1") << "not before 1.5 s of the last press";
+            }
             world.Step();
         }
         EXPECT_EQ(Playing(*horse) == "exercise_1", c.performs) << Playing(*horse);
@@ -212,26 +214,6 @@ TEST_F(AnimalTest, APressHeldOverOneAndAHalfSecondsWithoutADragMakesTheAnimalPer
             Up(0, at);
         world.DestroyImmediate(hostObject);
     }
-}
-
-TEST_F(AnimalTest, TheSecondPressStopsTheFirstTimerSoADragCancelsTheHold)
-{
-    BuildHost();
-    auto* horse = MakeAnimal("Horse", {0, -4, 0});
-    Attach();
-    Load();
-    Steps(2);
-    ASSERT_EQ(Down(0, {0, -2}), horse);
-    Up(0, {0, -2});
-    Steps(5);
-    const engine::RoutineHandle first = horse->HoldTimer();
-    ASSERT_EQ(Down(0, {0, -2}), horse);
-    EXPECT_FALSE(horse->HoldTimer() == first);
-    Drag(0, {1, -2});
-    EXPECT_TRUE(horse->dragged);
-    Steps(40);
-    EXPECT_EQ(Playing(*horse), "Idle");
-    Up(0, {1, -2});
 }
 
 TEST_F(AnimalTest, PickAndDropSoundsPlayOnlyWhenTheSceneHasTheirClips)
@@ -325,8 +307,9 @@ TEST_F(AnimalTest, APetGoesIntoAnEmptyHandAndNotIntoAFullOne)
         Steps(5);
         ASSERT_EQ(puppy->id, ID::PET);
         CharacterHand* hand = HandOf(*adult, true);
-        if (full)
+        if (full) {
             ASSERT_TRUE(hand->OnHandleInteractee(rattle));
+        }
         const Vector3 fist = hand->transform().position();
         Down(0, {-3.5f, -4});
         Drag(0, {fist.x, fist.y - 1.5f});
