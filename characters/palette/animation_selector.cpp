@@ -4,6 +4,8 @@
 
 #include "characters/character/character_behaviour.h"
 #include "characters/character/character_state.h"
+#include "characters/palette/character_palette.h"
+#include "core/framework/scene_builder.h"
 #include "core/scene/iinput_system.h"
 #include "core/scene/interactive_system.h"
 #include "core/scene/iobject.h"
@@ -318,7 +320,14 @@ void AnimationSelectorButton::OnFrame()
         lastPicked = character;
 }
 
-AnimationSelector* AnimationSelectorButton::Selector() const { return selector.Get(); }
+AnimationSelector* AnimationSelectorButton::Selector() const
+{
+    if (selector)
+        return selector.Get();
+    Core::Systems::SceneBuilder* loader = Core::Systems::SceneBuilder::Instance();
+    auto* palette = loader ? dynamic_cast<CharacterPalette*>(loader->characterPalette.Get()) : nullptr;
+    return palette ? palette->animationSelector.Get() : nullptr;
+}
 
 void AnimationSelectorButton::Open()
 {

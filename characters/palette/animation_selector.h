@@ -242,7 +242,7 @@ public:
     void OnFrame() override;
 
     engine::Ref<engine::Button> button;
-    // The palette's selector when none is set here.
+    // None: the loader's palette's.
     engine::Ref<AnimationSelector> selector;
     engine::Ref<InteractiveSystem> iSystem;
 
