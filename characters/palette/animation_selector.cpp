@@ -70,9 +70,10 @@ void AnimationSelector::ShowSelectorWindow(Transform* character, engine::Camera*
 {
     if (!character || !camera)
         return;
-    // A window that went with a character anyway (destroyed outright) is made anew.
-    if (!selector && home)
-        Init(home.Get());
+    // A window that went with a character anyway (destroyed outright) is made anew; a selector
+    // that no palette set up keeps its window under itself.
+    if (!selector)
+        Init(home ? home.Get() : &transform());
     if (!selector)
         return;
     iSystem = host;
