@@ -13,5 +13,7 @@ void DemoSceneLink::Enter()
     config.Set("playMode", playMode);
     if (!nextSceneType.empty())
         config.Set("nextSceneType", nextSceneType);
+    if (!worldName.empty())
+        config.Set("worldName", worldName);
     Core::GameManager_2::LoadScene(sceneName, config);
 }

@@ -14,6 +14,8 @@ public:
     std::string sceneId;
     bool playMode = true;
     std::string nextSceneType;
+    // The island whose characters the palette shows there; none when empty.
+    std::string worldName;
 
     template <class T>
     static void Describe(engine::Fields<T>& f)
@@ -22,6 +24,7 @@ public:
         f.Field("sceneId", &DemoSceneLink::sceneId);
         f.Field("playMode", &DemoSceneLink::playMode);
         f.Field("nextSceneType", &DemoSceneLink::nextSceneType);
+        f.Field("worldName", &DemoSceneLink::worldName);
     }
     DemoSceneLink();
     void Enter();

@@ -547,13 +547,27 @@ void CharacterDatabase::PutInBuffer(PaletteObject* paletteObject, bool destroy)
     }
 }
 
+namespace {
+// Destroyed, or queued to be at the end of the frame with itself or an ancestor (a page going with
+// its characters): either way gone for the cache.
+bool IsGoing(const PaletteObject& o)
+{
+    if (o.isDestroyed() || !o.object() || !o.object()->isLive())
+        return true;
+    for (const engine::Transform* t = &o.transform(); t; t = t->parent())
+        if (t->object()->isDestroyQueued() || t->object()->isDestroyed())
+            return true;
+    return false;
+}
+} // namespace
+
 PaletteObject* CharacterDatabase::FetchCharacterFromCache(const std::string& guid)
 {
     auto it = allCharacters.find(guid);
     if (it == allCharacters.end())
         return nullptr;
     PaletteObject* o = it->second.Get();
-    if (!o || o->isDestroyed() || !o->object() || !o->object()->isLive()) {
+    if (!o || IsGoing(*o)) {
         allCharacters.erase(it);
         return nullptr;
     }

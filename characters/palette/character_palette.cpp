@@ -11,6 +11,7 @@
 #include "core/framework/mv_json_helper.h"
 #include "core/framework/scene_builder.h"
 #include "core/framework/scene_delegate.h"
+#include "core/framework/sound_manager.h"
 #include "core/scene/id.h"
 #include "core/scene/interactive_system.h"
 #include "core/scene/system_handlers.h"
@@ -239,6 +240,9 @@ void CharacterPalette::TogglePalette()
 {
     isShowing = !isShowing;
     ShowToggleState();
+    if (InteractiveSystem* host = GetISystem())
+        if (Core::Systems::SoundManager* audio = host->Audio())
+            audio->PlayOneShot(audio->GetAudioClip(PALETTE_SOUND), 1);
 }
 
 void CharacterPalette::ShowToggleState()
@@ -413,6 +417,10 @@ void CharacterPalette::IUpdate()
 
 IObject* CharacterPalette::OnPointerDown(Vector2 worldPoint, int pointerId)
 {
+    // NOTE: closed, the palette's box lies just below the screen's bottom edge, where a press on
+    // the floor would otherwise be swallowed by a strip nobody sees.
+    if (!isShowing)
+        return nullptr;
     return content ? content->OnPointerDown(worldPoint, pointerId) : nullptr;
 }
 

@@ -40,6 +40,9 @@ class CharacterPalette : public IObject,
                          public IPaletteStoreLink,
                          public IPoofEffectSource {
 public:
+    // The built-in sound played as the palette opens or closes.
+    static constexpr const char* PALETTE_SOUND = "palette";
+
     template <class T>
     static void Describe(engine::Fields<T>& f)
     {

@@ -97,7 +97,8 @@ protected:
     CharacterPalette* MakePalette(std::vector<CharacterPaletteData> worlds, bool wait = true)
     {
         engine::SceneObject* o = world.CreateObject("CharacterPalette", loaderObject);
-        o->AddComponent<engine::BoxCollider2D>()->SetSize({40, 4});
+        // Tall enough to cover the page hanging below it, as the template's box does.
+        o->AddComponent<engine::BoxCollider2D>()->SetSize({40, 12});
         palette = o->AddComponent<CharacterPalette>();
         palette->data = std::move(worlds);
         contentObject = world.CreateObject("Content", o);
