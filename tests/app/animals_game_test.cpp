@@ -1,7 +1,8 @@
 // The pony and the puppy end to end: the runner on the shipped content enters the character room,
 // seats the naked character on the pony, holds the pony for 2 s, puts the puppy into the rider's
-// hand, opens the animation selector with its button, picks a dance (the puppy goes out of sight),
-// then "Idle" from the faces (it comes back), and closes the window with a press on the wall.
+// hand, opens the animation selector with the palette's dance button, picks a dance (the puppy
+// goes out of sight in a puff), then "Idle" from the faces (it comes back), and closes the window
+// with a press on the wall.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -109,6 +110,12 @@ TEST(AnimalsGameTest, ARiderOnThePonyDancesWithThePuppyOutOfSightAndGetsItBackOn
     ASSERT_TRUE(puppy && hand);
     EXPECT_FALSE((*puppy)["activeSelf"].get<bool>());
     EXPECT_FALSE((*hand)["hiddenChild"].is_null());
+    // The palette's puff where the hand hid it, for a second.
+    const json* puff = FindObject(dancing.dump, "PoofEffect(Clone)");
+    const json* handObject = FindObject(dancing.dump, RIDER + "/L_Hand");
+    ASSERT_TRUE(puff) << "the puff of the palette's selector";
+    for (int i = 0; i < 2; ++i)
+        EXPECT_NEAR((*puff)["position"][i].get<float>(), (*handObject)["position"][i].get<float>(), 1e-3f);
     const json* window = FindObject(dancing.dump, RIDER + "/AnimationSelectorWindow(Clone)/Canvas");
     ASSERT_TRUE(window) << "the window opened beside the rider";
     EXPECT_TRUE((*window)["activeSelf"].get<bool>());
