@@ -250,9 +250,10 @@ void AnimationSelectorUI::OnDisabled()
     Transform* home = selector ? selector->Home() : nullptr;
     // Only an ancestor going out (its own object still active) that is not the palette: the
     // character it hangs on. Checked at the end of the frame, before what was destroyed goes.
-    if (!object()->activeSelf() || !home || transform().parent() == home || rescueHook != 0)
+    engine::World* world = engine::World::TryCurrent();
+    if (!world || !object()->activeSelf() || !home || transform().parent() == home || rescueHook != 0)
         return;
-    rescueHook = engine::World::Current().AddFrameHook(engine::FramePhase::End, [self = Ref<AnimationSelectorUI>(this)] {
+    rescueHook = world->AddFrameHook(engine::FramePhase::End, [self = Ref<AnimationSelectorUI>(this)] {
         if (self)
             self->ReturnHomeIfStranded();
     });
@@ -279,8 +280,8 @@ void AnimationSelectorUI::ReturnHomeIfStranded()
 
 void AnimationSelectorUI::OnDestroyed()
 {
-    if (rescueHook != 0)
-        engine::World::Current().RemoveFrameHook(rescueHook);
+    if (engine::World* world = engine::World::TryCurrent(); world && rescueHook != 0)
+        world->RemoveFrameHook(rescueHook);
     rescueHook = 0;
     engine::Component::OnDestroyed();
 }
