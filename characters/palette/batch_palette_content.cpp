@@ -32,6 +32,8 @@ constexpr float STRIP_EASE = 0.3f;
 constexpr float ENTRY_EASE = 0.2f;
 // The fling a release adds: this many times the last drag step.
 constexpr float FLING = 5;
+// Closer than this to its place (local units), an entry is put there.
+constexpr float SETTLED = 1e-4f;
 
 bool IsPlaceHolder(const PaletteObject* o) { return dynamic_cast<const PalettePlaceHolder*>(o) != nullptr; }
 bool IsLive(const Ref<PaletteObject>& o) { return o && o->object() && o->object()->isLive(); }
@@ -186,8 +188,11 @@ void BatchPaletteContent::UpdatePositions(bool eased)
     Vector3 p = transform().localPosition();
     const float factor = eased && !held ? STRIP_EASE : 1.f;
     p.x += (targetPosition - p.x) * factor;
+    if (std::fabs(targetPosition - p.x) < SETTLED)
+        p.x = targetPosition;
     p.x = std::clamp(p.x, leftLimit, rightLimit);
-    transform().SetLocalPosition(p);
+    if (p.x != transform().localPosition().x)
+        transform().SetLocalPosition(p);
 }
 
 IObject* BatchPaletteContent::OnPointerDown(Vector2 worldPoint, int pointerId)
@@ -309,6 +314,7 @@ void Batch::Init(const std::vector<std::string>& guids, CharacterPalette* owner,
         if (!guid.empty())
             if (PaletteObject* ph = MakePlaceHolder(guid))
                 paletteObjects.emplace_back(ph);
+    layoutDirty = true;
     UpdatePositions(false);
     IsLoaded = false;
 }
@@ -354,6 +360,7 @@ engine::Routine Batch::Load(CharacterDatabase* store)
                 character->transform().SetLocalPosition(ph->transform().localPosition());
                 ph->UnloadObject();
                 paletteObjects[i] = character;
+                layoutDirty = true;
                 character->object()->SetActive(true);
                 AddObjectInBatch(character);
             }
@@ -369,6 +376,7 @@ engine::Routine Batch::Load(CharacterDatabase* store)
 
 void Batch::Unload(bool dispose)
 {
+    layoutDirty = true;
     for (auto& entry : paletteObjects) {
         PaletteObject* o = entry.Get();
         if (!IsLive(entry) || IsPlaceHolder(o))
@@ -394,6 +402,7 @@ void Batch::Unload(bool dispose)
 
 bool Batch::AddObjectInBatch(PaletteObject* paletteObject)
 {
+    layoutDirty = true;
     if (!paletteObject || (palette && palette->IsObjectInCurrentScene(paletteObject)))
         return false;
     paletteObject->SetISystem(palette ? palette->GetISystem() : nullptr);
@@ -405,23 +414,41 @@ bool Batch::AddObjectInBatch(PaletteObject* paletteObject)
     return true;
 }
 
+void Batch::Relayout()
+{
+    targets.resize(paletteObjects.size());
+    const float half = Width() / 2;
+    for (size_t i = 0; i < paletteObjects.size(); ++i) {
+        PaletteObject* o = paletteObjects[i].Get();
+        // NOTE: `restLine` is the page's local height, PositionAfterSettingBottom answers a world
+        // position: the template's numbers are tuned for that pairing.
+        const float y = o ? o->PositionAfterSettingBottom(restLine).y : restLine;
+        targets[i] = {gap - half + static_cast<float>(i) * gap, y, zOrder};
+    }
+    layoutDirty = false;
+}
+
 void Batch::UpdatePositions(bool eased)
 {
-    const float half = Width() / 2;
+    if (layoutDirty || targets.size() != paletteObjects.size())
+        Relayout();
     for (size_t i = 0; i < paletteObjects.size(); ++i) {
         PaletteObject* o = paletteObjects[i].Get();
         if (!o)
             continue;
         engine::Transform& t = o->transform();
-        // NOTE: `restLine` is the page's local height, PositionAfterSettingBottom answers a world
-        // position: the template's numbers are tuned for that pairing.
-        Vector3 target{gap - half + static_cast<float>(i) * gap, o->PositionAfterSettingBottom(restLine).y, zOrder};
+        const Vector3 p = t.localPosition();
+        const Vector3 target = targets[i];
+        if (p == target)
+            continue;
+        Vector3 next = target;
         if (eased) {
-            Vector3 p = t.localPosition();
-            t.SetLocalPosition(p + (target - p) * ENTRY_EASE);
-        } else {
-            t.SetLocalPosition(target);
+            next = p + (target - p) * ENTRY_EASE;
+            // Snapped once closer than this: the eased step alone would stop short in float steps.
+            if ((target - next).SqrMagnitude() < SETTLED * SETTLED)
+                next = target;
         }
+        t.SetLocalPosition(next);
     }
 }
 
@@ -439,6 +466,7 @@ PaletteObject* Batch::GetDragCharacter(Vector2 worldPoint)
 
 void Batch::RemoveObjectFromBatch(PaletteObject* paletteObject)
 {
+    layoutDirty = true;
     auto it = std::find_if(paletteObjects.begin(), paletteObjects.end(), [&](const Ref<PaletteObject>& o) { return o.Get() == paletteObject; });
     if (it != paletteObjects.end())
         paletteObjects.erase(it);
@@ -446,6 +474,7 @@ void Batch::RemoveObjectFromBatch(PaletteObject* paletteObject)
 
 void Batch::OnCharacterDropped(PaletteObject* paletteObject)
 {
+    layoutDirty = true;
     if (!paletteObject)
         return;
     AddObjectInBatch(paletteObject);

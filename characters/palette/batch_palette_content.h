@@ -139,6 +139,12 @@ public:
 
 private:
     PaletteObject* MakePlaceHolder(const std::string& guid);
+    // Where each entry goes, worked out again only when the list changes: finding the height at
+    // which an entry's bottom rests reads its collider's world bounds, the frame's main cost.
+    void Relayout();
+
+    std::vector<engine::Vector3> targets;
+    bool layoutDirty = true;
 };
 
 // Stands for one character of a page that is not loaded: only the guid, and the puff that plays

@@ -380,9 +380,14 @@ PaletteObject* CharacterDatabase::GetPaletteObjectByGuid(const std::string& guid
         return nullptr;
     }
     PaletteObject* asset = found->GetComponent<PaletteObject>();
-    SceneObject* made = asset && !asset->CustomizedGuid().empty() && found->isLive()
-                            ? found
-                            : engine::World::Current().Instantiate(*found);
+    SceneObject* made = found;
+    if (!(asset && !asset->CustomizedGuid().empty() && found->isLive())) {
+        made = engine::World::Current().Instantiate(*found);
+        // Named as the template, as the host names what it rebuilds: scene paths stay the same
+        // whether a character came from the scene's file or from the palette.
+        if (made)
+            made->SetName(found->name());
+    }
     auto* o = made ? made->GetComponent<PaletteObject>() : nullptr;
     if (!o)
         return nullptr;

@@ -2,6 +2,10 @@
 // swiped, dropped on and tapped; the placeholders and the creator slots that were never saved.
 #include "palette_support.h"
 
+#include "characters/palette/creator_host_link.h"
+#include "core/framework/sound_manager.h"
+#include "core/scene/icombo_system.h"
+#include "core/scene/ie_main_ground.h"
 #include "core/scene/io_scrolling_object.h"
 #include "engine/core/time.h"
 
@@ -269,4 +273,61 @@ TEST_F(PaletteStripTest, ATapOnACharacterIsItsOwnAndATapOnEmptyStripGoesOnToTheS
     Up(1, empty);
     EXPECT_EQ(coretest::NotesOf("Scroller"), (std::vector<std::string>{"tap"}));
     EXPECT_FALSE(palette->IsShowing());
+}
+
+namespace {
+// The creator's scene host as the palette sees it: it journals what the palette asks of it.
+class CreatorHost : public InteractiveSystem, public ICharacterCreatorHost {
+public:
+    bool IsCreatorMode() const override { return creatorMode; }
+    void SetCharacterPalette(CharacterPalette* p) override { given = p; }
+    bool SetCharacter(CharacterBehaviour* character, bool savePrevious) override
+    {
+        stood.push_back(character->PreferredGuid() + (savePrevious ? " saving" : ""));
+        return takes;
+    }
+    bool creatorMode = true;
+    bool takes = true;
+    CharacterPalette* given = nullptr;
+    std::vector<std::string> stood;
+};
+} // namespace
+
+TEST_F(PaletteStripTest, TheCreatorsSceneShowsTheSlotsAndATappedSlotGoesToTheCreatorsStand)
+{
+    engine::ComponentRegistry::Register<CreatorHost>("CreatorHost");
+    MakePalette({World("Gorvan", IslandNames::Gorvan, {ADULT})});
+    root = std::make_unique<engine::SceneObject>("Creator");
+    hostObject = root.get();
+    hostObject->AddComponent<engine::BoxCollider2D>()->SetSize({40, 20});
+    Child(hostObject, "Camera", {0, 0, -50})->AddComponent<engine::Camera>()->orthographicSize = 5;
+    auto* creator = hostObject->AddComponent<CreatorHost>();
+    host = creator;
+    Attach();
+    JsonNode config = JsonNode::Parse(R"({"sceneId": "Creator", "playMode": true, "CharacterCreator": true})").node;
+    Load(config);
+    loader->sceneDelegate.SetInteractiveSystem(host);
+    loader->StartCoroutine(palette->OnSceneLoaded(&loader->sceneDelegate, config));
+    palette->TogglePalette();
+    Steps(12);
+
+    EXPECT_EQ(creator->given, palette);
+    EXPECT_TRUE(host->gameplay.paletteObjects.empty()) << "nothing placed in the creator's scene";
+    EXPECT_EQ(palette->CurrentTab()->characters, CustomSlotIds());
+    EXPECT_TRUE(palette->IsCharacterCreatorMode());
+    Batch* page = Strip().LoadedBatch();
+    ASSERT_NE(page, nullptr);
+    PaletteObject* slot = page->paletteObjects[0].Get();
+    ASSERT_EQ(slot->PreferredGuid(), SLOT_0);
+
+    creator->takes = false;
+    EXPECT_TRUE(palette->OnTap(CentreOf(slot), 1));
+    EXPECT_EQ(PageEntries(*page)[0], SLOT_0) << "refused by the stand: stays";
+    creator->takes = true;
+    EXPECT_TRUE(palette->OnTap(CentreOf(slot), 1));
+    EXPECT_EQ(creator->stood, (std::vector<std::string>{SLOT_0 + " saving", SLOT_0 + " saving"}));
+    EXPECT_NE(PageEntries(*page)[0], SLOT_0) << "on the stand now";
+
+    creator->creatorMode = false;
+    EXPECT_FALSE(palette->IsCharacterCreatorMode());
 }
