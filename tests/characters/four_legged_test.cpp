@@ -1,7 +1,13 @@
 // The rideable animal (its saddle, its mouth, the press that makes it perform, what it stops at its
 // feet) and the pet that goes into a hand.
+#include <filesystem>
+
 #include "character_support.h"
 #include "characters/character/four_legged.h"
+#include "core/framework/asset_loader.h"
+#include "engine/content/asset_bundle.h"
+#include "engine/content/resources.h"
+#include "engine/io/files.h"
 
 using chartest::CharacterTest;
 using chartest::Snack;
@@ -94,6 +100,59 @@ TEST_F(AnimalTest, ACharacterRidesTheSaddleAtItsOriginAndTheAnimalPlaysItsRidden
     EXPECT_TRUE(log.HasLine("no-such-rider Not found"));
     EXPECT_EQ(seat->Child(), adult);
     EXPECT_FALSE(seat->OnObstructInteractee(adult));
+}
+
+// The shipped characters bundle: a saved rider comes back from its template.
+class AnimalWithContent : public AnimalTest {
+protected:
+    void SetUp() override
+    {
+        previousStreaming = engine::Files::StreamingAssetsPath();
+        previousContent = engine::Resources::ContentRoot();
+        const std::filesystem::path content = std::filesystem::path(PLIMBO_SOURCE_DIR) / "content";
+        engine::Files::SetStreamingAssetsPath((content / "StreamingAssets").string());
+        engine::Resources::SetContentRoot(content);
+    }
+    void TearDown() override
+    {
+        engine::AssetBundle::UnloadAllAssetBundles(true);
+        engine::Resources::ClearCache();
+        engine::Files::SetStreamingAssetsPath(previousStreaming);
+        engine::Resources::SetContentRoot(previousContent);
+    }
+    std::string previousStreaming;
+    std::filesystem::path previousContent;
+};
+
+TEST_F(AnimalWithContent, ASavedRiderIsMadeFromItsTemplateAndSeatedAtOnce)
+{
+    BuildHost();
+    auto* horse = MakeAnimal("Horse", {0, -4, 0});
+    Attach();
+    auto* loader = world.CreateObject("Loader")->AddComponent<AssetLoader>();
+    loader->requiredAssetBundles = {"characters"};
+    loader->Init();
+    Load();
+    Steps(2);
+    FourLeggedBackSeat* seat = SeatOf(*horse);
+    engine::LogCapture log;
+    seat->FromJSON(JsonNode::Parse(R"({"child":"characters-kid"})").node);
+    auto* rider = dynamic_cast<CharacterBehaviour*>(seat->Child());
+    ASSERT_NE(rider, nullptr);
+    EXPECT_EQ(rider->object()->name(), "Kid");
+    EXPECT_EQ(rider->transform().parent(), &seat->transform());
+    EXPECT_EQ(rider->LocalPosition(), Vector3::Zero()) << "no move: it sits at once";
+    EXPECT_TRUE(host->IsRegistered(rider));
+    EXPECT_EQ(StateOf(*rider), "Sit");
+    EXPECT_EQ(Playing(*horse), "Ridden");
+    EXPECT_TRUE(log.HasLine("Placed_On_Four_Legged   Name  BackSeatEntity   Kid"));
+
+    // A second one finds the saddle taken and is let down into the scene.
+    seat->FromJSON(JsonNode::Parse(R"({"child":"characters-adult"})").node);
+    EXPECT_EQ(seat->Child(), rider);
+    auto* second = hostObject->transform().Find("Adult");
+    ASSERT_NE(second, nullptr);
+    EXPECT_TRUE(host->IsRegistered(second->object()->GetComponent<CharacterBehaviour>()));
 }
 
 TEST_F(AnimalTest, TheSaddleRefusesASecondRiderBabiesAndAnimals)
