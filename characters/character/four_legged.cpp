@@ -22,7 +22,7 @@ namespace {
 constexpr int ANIMAL_FILTER[] = {ID::CHARACTER_PALETTE, ID::WALL, ID::GROUND, ID::BOUNDARIES, ID::COUNTER_SURFACE};
 // What the engine appends to the name of a copy.
 constexpr std::string_view CLONE_SUFFIX = "(Clone)";
-// The spacing is the analytics pipeline's: it splits this line on runs of blanks.
+// Written exactly so, blanks and all: the line is read back as it stands.
 constexpr const char* SEATED_LOG = "Placed_On_Four_Legged   Name  ";
 constexpr const char* SEATED_LOG_ENTITY = "Entity   ";
 } // namespace
