@@ -163,8 +163,10 @@ engine::Routine BatchPaletteContent::PageRoutine(int index)
         Batch* page = batches[i].Get();
         if (i == index || !page)
             continue;
-        const bool live = page->IsLoaded || std::any_of(page->paletteObjects.begin(), page->paletteObjects.end(),
-                                                        [](const Ref<PaletteObject>& o) { return IsLive(o) && !IsPlaceHolder(o.Get()); });
+        const auto& entries = page->paletteObjects;
+        const bool live = page->IsLoaded || std::any_of(entries.begin(), entries.end(), [](const Ref<PaletteObject>& o) {
+                              return IsLive(o) && !IsPlaceHolder(o.Get());
+                          });
         if (live)
             page->Unload(false);
     }
@@ -408,7 +410,8 @@ bool Batch::AddObjectInBatch(PaletteObject* paletteObject)
     paletteObject->SetISystem(palette ? palette->GetISystem() : nullptr);
     paletteObject->EnableTouchCollider(false);
     paletteObject->SetParent(palette, &transform());
-    if (std::none_of(paletteObjects.begin(), paletteObjects.end(), [&](const Ref<PaletteObject>& o) { return o.Get() == paletteObject; }))
+    auto same = [&](const Ref<PaletteObject>& o) { return o.Get() == paletteObject; };
+    if (std::none_of(paletteObjects.begin(), paletteObjects.end(), same))
         paletteObjects.emplace_back(paletteObject);
     paletteObject->transform().SetLocalScale({scaleFactor, scaleFactor, scaleFactor});
     return true;
@@ -467,7 +470,8 @@ PaletteObject* Batch::GetDragCharacter(Vector2 worldPoint)
 void Batch::RemoveObjectFromBatch(PaletteObject* paletteObject)
 {
     layoutDirty = true;
-    auto it = std::find_if(paletteObjects.begin(), paletteObjects.end(), [&](const Ref<PaletteObject>& o) { return o.Get() == paletteObject; });
+    auto same = [&](const Ref<PaletteObject>& o) { return o.Get() == paletteObject; };
+    auto it = std::find_if(paletteObjects.begin(), paletteObjects.end(), same);
     if (it != paletteObjects.end())
         paletteObjects.erase(it);
 }

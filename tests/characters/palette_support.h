@@ -59,7 +59,8 @@ protected:
         std::filesystem::create_directories(folder / "streaming");
         std::filesystem::copy(content / "StreamingAssets/characters", folder / "streaming/characters",
                               std::filesystem::copy_options::recursive);
-        std::filesystem::remove(folder / "streaming/characters" / (std::string(Core::Systems::SceneBuilder::PALETTE_TEMPLATE_PATH) + ".json"));
+        const std::string shippedPalette = std::string(Core::Systems::SceneBuilder::PALETTE_TEMPLATE_PATH) + ".json";
+        std::filesystem::remove(folder / "streaming/characters" / shippedPalette);
         previousStreaming = engine::Files::StreamingAssetsPath();
         previousData = engine::Files::PersistentDataPath();
         previousContent = engine::Resources::ContentRoot();
