@@ -518,8 +518,10 @@ void PalettePlaceHolder::UnloadObject()
         if (auto* particles = poof->GetComponent<engine::ParticleSystem>())
             particles->Play();
     }
-    if (auto* sprite = GetComponent<engine::SpriteRenderer>())
-        sprite->SetEnabled(false);
+    // Its look may sit on a child; the puff's own renderers keep drawing.
+    for (engine::SpriteRenderer* sprite : GetComponentsInChildren<engine::SpriteRenderer>())
+        if (!poof || !sprite->transform().IsChildOf(&poof->transform()))
+            sprite->SetEnabled(false);
     if (object()->activeInHierarchy())
         LateExec([o = Ref<SceneObject>(object())] {
             if (o)

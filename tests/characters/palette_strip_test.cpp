@@ -331,3 +331,25 @@ TEST_F(PaletteStripTest, TheCreatorsSceneShowsTheSlotsAndATappedSlotGoesToTheCre
     creator->creatorMode = false;
     EXPECT_FALSE(palette->IsCharacterCreatorMode());
 }
+
+TEST_F(PaletteStripTest, APlaceholderGivingWayHidesItsLookPuffsAndIsGoneThreeSecondsLater)
+{
+    MakePalette({World("Gorvan", IslandNames::Gorvan, {})});
+    Enter("Room");
+    Show({"characters-nobody"});
+    Batch* page = Strip().LoadedBatch();
+    ASSERT_NE(page, nullptr);
+    auto* ph = dynamic_cast<PalettePlaceHolder*>(page->paletteObjects[0].Get());
+    ASSERT_NE(ph, nullptr) << "a guid that resolves to nothing keeps its placeholder";
+    ASSERT_TRUE(ph->poof);
+    EXPECT_FALSE(ph->poof->activeSelf());
+    EXPECT_EQ(ph->OnPointerDown({0, 0}, 1), nullptr) << "never held";
+    Ref<PalettePlaceHolder> gone = ph;
+    ph->UnloadObject();
+    EXPECT_TRUE(ph->poof->activeSelf());
+    EXPECT_FALSE(ph->transform().Find("Look")->object()->GetComponent<engine::SpriteRenderer>()->enabled());
+    Steps(50); // 2.5 s
+    EXPECT_TRUE(gone);
+    Steps(15);
+    EXPECT_FALSE(gone);
+}
