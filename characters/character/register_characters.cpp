@@ -6,6 +6,7 @@
 #include "characters/character/character_mouth.h"
 #include "characters/character/character_part.h"
 #include "characters/character/character_state.h"
+#include "characters/character/four_legged.h"
 #include "characters/character/palette_object.h"
 #include "characters/character/wearables.h"
 #include "core/scene/interactive_system.h"
@@ -25,6 +26,7 @@ void RegisterCharacterComponents()
     ComponentRegistry::Register<CharacterState>("CharacterState");
     ComponentRegistry::Register<CharacterStateSleep>("CharacterStateSleep");
     ComponentRegistry::Register<AnimationEventsDelegate>("AnimationEventsDelegate");
+    // Wear.
     IObjectRegistry::RegisterType<BodyWear>("BodyWear");
     IObjectRegistry::RegisterType<BabyBodyWear>("BabyBodyWear");
     IObjectRegistry::RegisterType<BabyWear>("BabyWear");
@@ -37,4 +39,11 @@ void RegisterCharacterComponents()
     IObjectRegistry::RegisterType<Eyebrow>("Eyebrow");
     IObjectRegistry::RegisterType<Nose>("Nose");
     ComponentRegistry::Register<Mannequin>("Mannequin");
+
+    // Animals and pets.
+    IObjectRegistry::RegisterType<FourLeggedBehaviour>("FourLeggedBehaviour");
+    IObjectRegistry::RegisterType<PetBehaviour>("PetBehaviour");
+    ComponentRegistry::Register<FourLeggedPart>("FourLeggedPart");
+    ComponentRegistry::Register<FourLeggedBackSeat>("FourLeggedBackSeat");
+    ComponentRegistry::Register<FourLeggedMouth>("FourLeggedMouth");
 }

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "characters/character/character_behaviour.h"
+#include "characters/palette/animation_selector.h"
 #include "characters/palette/batch_palette_content.h"
 #include "characters/palette/creator_host_link.h"
 #include "core/framework/mv_json_helper.h"
@@ -135,7 +136,15 @@ engine::Routine CharacterPalette::SceneLoaded(Ref<InteractiveSystem> sceneHost, 
                 BindPlayScene(*host, config);
         }
     }
-    // ANIMATION SELECTOR: in every scene, when the selector is set: animationSelector->Init(&transform());
+    // In every scene: one window, reused (its Init keeps the window it made before).
+    if (AnimationSelector* selector = animationSelector.Get())
+        selector->Init(&transform());
+}
+
+const engine::SceneObject* CharacterPalette::PoofEffect() const
+{
+    AnimationSelector* selector = animationSelector.Get();
+    return selector && selector->poofEffect ? &selector->poofEffect->root() : nullptr;
 }
 
 void CharacterPalette::BindPlayScene(InteractiveSystem& host, const JsonNode& config)

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "characters/character/palette_links.h"
 #include "characters/palette/character_database.h"
 #include "core/framework/scene_links.h"
 #include "core/scene/character_links.h"
@@ -22,8 +23,6 @@ class BatchPaletteContent;
 class CharacterBehaviour;
 class GameSystemHandler;
 class ICharacterCreatorHost;
-// ANIMATION SELECTOR: the selector's class (characters/palette/animation_selector.h) comes with the
-// animals' work; its field and its Init at every scene load go where this mark appears below.
 class AnimationSelector;
 
 // The slide-in strip of characters that carries them from scene to scene (kind CHARACTER_PALETTE 3).
@@ -38,7 +37,8 @@ class CharacterPalette : public IObject,
                          public IScenePalette,
                          public ICharacterPaletteLink,
                          public ICharacterPaletteToggle,
-                         public IPaletteStoreLink {
+                         public IPaletteStoreLink,
+                         public IPoofEffectSource {
 public:
     // The built-in sound played as the palette opens or closes.
     static constexpr const char* PALETTE_SOUND = "palette";
@@ -55,7 +55,7 @@ public:
         f.Field("content", &CharacterPalette::content);
         f.Field("canvas", &CharacterPalette::canvas);
         f.Field("worldTypeImage", &CharacterPalette::worldTypeImage);
-        // ANIMATION SELECTOR: f.Field("animationSelector", &CharacterPalette::animationSelector);
+        f.Field("animationSelector", &CharacterPalette::animationSelector);
         f.Field("toggleButton", &CharacterPalette::toggleButton);
         f.Field("favouritesEnabled", &CharacterPalette::favouritesEnabled);
     }
@@ -78,6 +78,10 @@ public:
 
     // ---- IPaletteStoreLink
     void SaveCharacterState(IObject* paletteObject) override;
+
+    // ---- IPoofEffectSource
+    // The selector's puff; none without a selector.
+    const engine::SceneObject* PoofEffect() const override;
 
     void SaveState();
     void SetCurrentTab(std::shared_ptr<PaletteTab> tab);
@@ -128,7 +132,8 @@ public:
     engine::Ref<BatchPaletteContent> content;
     engine::Ref<engine::Canvas> canvas;
     engine::Ref<engine::Image> worldTypeImage;
-    // ANIMATION SELECTOR: engine::Ref<AnimationSelector> animationSelector;
+    // Optional: the animation selector, set up again at every scene load.
+    engine::Ref<AnimationSelector> animationSelector;
     engine::Ref<engine::Button> toggleButton;
     engine::Ref<engine::SceneObject> favouritesEnabled;
     engine::Ref<engine::SceneObject> customCharacterCache;

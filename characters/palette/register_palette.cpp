@@ -1,5 +1,6 @@
 #include "characters/palette/register_palette.h"
 
+#include "characters/palette/animation_selector.h"
 #include "characters/palette/batch_palette_content.h"
 #include "characters/palette/character_palette.h"
 // The field tables name the host and UI parts by reference: registering reads them with the whole type.
@@ -18,4 +19,9 @@ void RegisterPaletteComponents()
     IObjectRegistry::RegisterType<PalettePlaceHolder>("PalettePlaceHolder");
     ComponentRegistry::Register<BatchPaletteContent>("BatchPaletteContent");
     ComponentRegistry::Register<Batch>("Batch");
+
+    // The animation selector, its window and the button that opens it.
+    ComponentRegistry::Register<AnimationSelector>("AnimationSelector");
+    ComponentRegistry::Register<AnimationSelectorUI>("AnimationSelectorUI");
+    ComponentRegistry::Register<AnimationSelectorButton>("AnimationSelectorButton");
 }
