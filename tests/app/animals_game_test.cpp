@@ -5,76 +5,33 @@
 // with a press on the wall.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <nlohmann/json.hpp>
-#include <sstream>
-#include <string>
-#include <unistd.h>
-
-#include "app/registry.h"
-#include "core/framework/game_manager_2.h"
-#include "engine/core/log.h"
-#include "engine/headless/runner.h"
-
-#include "dump_reading.h"
+#include "scripted_run.h"
 
 namespace {
 
+using dump_reading::FieldsOf;
 using dump_reading::FindObject;
 using nlohmann::json;
 
 const std::string ROOM = "CharacterRoom";
 const std::string RIDER = ROOM + "/Pony/BackSeat/Naked";
 
-const json* FieldsOf(const json* object, const std::string& type)
-{
-    if (!object)
-        return nullptr;
-    for (const auto& c : (*object)["components"])
-        if (c["type"] == type)
-            return &c["fields"];
-    return nullptr;
-}
-
 struct Visited {
     json dump;
     std::string log;
 };
 
-// The scripted visit up to `frames`, in a data folder of its own.
-Visited Visit(int frames)
-{
-    RegisterAllComponents();
-    engine::Runner::SetSceneEntry(&Core::GameManager_2::EnterFirstScene);
-    auto root = std::filesystem::temp_directory_path() /
-                ("plimbo_animals_" + std::to_string(::getpid()) + "_" + std::to_string(frames));
-    std::filesystem::remove_all(root);
-    std::filesystem::create_directories(root);
-    const std::string content = std::string(PLIMBO_SOURCE_DIR) + "/content";
-    engine::RunnerError error;
-    auto options = engine::ParseRunnerOptions({"--headless", "--content", content, "--data", (root / "data").string(), "--frames",
-                                               std::to_string(frames), "--script", content + "/Scripts/animals.json", "--dump",
-                                               (root / "dump.json").string(), "--log", (root / "run.log").string()},
-                                              &error);
-    Visited run;
-    EXPECT_TRUE(options) << error.Line();
-    if (!options)
-        return run;
+class AnimalsGameTest : public scripted_run::ScriptedRunTest {
+protected:
+    // The scripted visit up to `frames`, in a data folder of its own.
+    Visited Visit(int frames)
     {
-        engine::LogCapture quiet;
-        engine::Runner runner(std::move(*options));
-        std::ostringstream err;
-        EXPECT_EQ(runner.RunHeadless(err), 0) << err.str();
+        Run({.script = scripted_run::Script("animals"), .frames = frames, .freshData = true});
+        return {dump, log};
     }
-    std::ifstream logFile(root / "run.log");
-    run.log.assign((std::istreambuf_iterator<char>(logFile)), std::istreambuf_iterator<char>());
-    run.dump = dump_reading::ReadJson(root / "dump.json");
-    std::filesystem::remove_all(root);
-    return run;
-}
+};
 
-TEST(AnimalsGameTest, ARiderOnThePonyDancesWithThePuppyOutOfSightAndGetsItBackOnIdle)
+TEST_F(AnimalsGameTest, ARiderOnThePonyDancesWithThePuppyOutOfSightAndGetsItBackOnIdle)
 {
     // ---- just after the dance was picked
     const Visited dancing = Visit(643);

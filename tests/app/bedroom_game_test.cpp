@@ -4,81 +4,24 @@
 // home and enters again. Stopped at three frames, the scene is read from the dump in between.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <nlohmann/json.hpp>
-#include <sstream>
-#include <string>
-#include <unistd.h>
-
-#include "app/registry.h"
-#include "core/framework/game_manager_2.h"
-#include "engine/core/log.h"
-#include "engine/headless/runner.h"
-
-#include "dump_reading.h"
+#include "scripted_run.h"
 
 namespace {
 
+using dump_reading::FieldsOf;
 using dump_reading::FindObject;
+using dump_reading::Item;
 using dump_reading::ReadJson;
 using nlohmann::json;
 
-const json* FieldsOf(const json* object, const std::string& type)
-{
-    if (!object)
-        return nullptr;
-    for (const auto& c : (*object)["components"])
-        if (c["type"] == type)
-            return &c["fields"];
-    return nullptr;
-}
-
-const json* Item(const json& items, const std::string& guid)
-{
-    for (const auto& i : items)
-        if (i.is_object() && i.value("guid", "") == guid)
-            return &i;
-    return nullptr;
-}
-
-class BedroomGameTest : public ::testing::Test {
+class BedroomGameTest : public scripted_run::ScriptedRunTest {
 protected:
-    void SetUp() override
-    {
-        RegisterAllComponents();
-        engine::Runner::SetSceneEntry(&Core::GameManager_2::EnterFirstScene);
-        root = std::filesystem::temp_directory_path() / ("plimbo_bedroom_" + std::to_string(::getpid()));
-    }
-    void TearDown() override { std::filesystem::remove_all(root); }
-
     // The scripted visit run for `frames` frames on a fresh data folder; the dump and the log read back.
     void Run(int frames)
     {
-        std::filesystem::remove_all(root);
-        std::filesystem::create_directories(root);
-        const std::string content = std::string(PLIMBO_SOURCE_DIR) + "/content";
-        engine::RunnerError error;
-        auto options = engine::ParseRunnerOptions(
-            {"--headless", "--content", content, "--data", (root / "data").string(), "--frames", std::to_string(frames),
-             "--script", content + "/Scripts/bedroom.json", "--dump", (root / "dump.json").string(), "--log",
-             (root / "run.log").string()},
-            &error);
-        ASSERT_TRUE(options) << error.Line();
-        {
-            engine::LogCapture quiet;
-            engine::Runner runner(std::move(*options));
-            std::ostringstream err;
-            ASSERT_EQ(runner.RunHeadless(err), 0) << err.str();
-        }
-        std::ifstream logFile(root / "run.log");
-        log.assign(std::istreambuf_iterator<char>(logFile), std::istreambuf_iterator<char>());
-        dump = ReadJson(root / "dump.json");
+        scripted_run::ScriptedRunTest::Run(
+            {.script = scripted_run::Script("bedroom"), .frames = frames, .freshData = true});
     }
-
-    std::filesystem::path root;
-    std::string log;
-    json dump;
 };
 
 TEST_F(BedroomGameTest, TheKidSitsTheCupMovesAndTheAdultSleeps)

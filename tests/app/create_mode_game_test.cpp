@@ -4,101 +4,34 @@
 // slot again and then walks through the home screen into the older levels and their two rooms.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <nlohmann/json.hpp>
-#include <sstream>
-#include <string>
-#include <unistd.h>
 #include <vector>
 
-#include "app/registry.h"
-#include "core/framework/game_manager_2.h"
-#include "engine/core/log.h"
-#include "engine/headless/runner.h"
-
-#include "dump_reading.h"
+#include "scripted_run.h"
 
 namespace {
 
+using dump_reading::FieldsOf;
 using dump_reading::FindObject;
+using dump_reading::NamesBelow;
+using dump_reading::Occurrences;
 using dump_reading::ReadJson;
 using nlohmann::json;
 
-std::string ReadText(const std::filesystem::path& p)
-{
-    std::ifstream in(p);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-int Occurrences(const std::string& text, const std::string& what)
-{
-    int n = 0;
-    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size()))
-        ++n;
-    return n;
-}
-
-const json* FieldsOf(const json& object, const std::string& type)
-{
-    for (const auto& c : object["components"])
-        if (c["type"] == type)
-            return &c["fields"];
-    return nullptr;
-}
-
-// The names of the objects directly below `parent` in the dump, in dump order.
-std::vector<std::string> NamesBelow(const json& dump, const std::string& parent)
-{
-    std::vector<std::string> out;
-    for (const auto& s : dump["scenes"])
-        for (const auto& o : s["objects"]) {
-            const std::string path = o["path"];
-            if (path.rfind(parent + "/", 0) == 0 && path.find('/', parent.size() + 1) == std::string::npos)
-                out.push_back(o["name"]);
-        }
-    return out;
-}
-
-class CreateModeGameTest : public ::testing::Test {
+class CreateModeGameTest : public scripted_run::ScriptedRunTest {
 protected:
-    void SetUp() override
-    {
-        RegisterAllComponents();
-        engine::Runner::SetSceneEntry(&Core::GameManager_2::EnterFirstScene);
-        root = std::filesystem::temp_directory_path() / ("plimbo_create_mode_" + std::to_string(::getpid()));
-        std::filesystem::remove_all(root);
-        std::filesystem::create_directories(root);
-    }
-    void TearDown() override { std::filesystem::remove_all(root); }
-
     // The script up to `frames`, in a data folder of its own; answers the dump.
     json Run(int frames)
     {
-        const std::filesystem::path data = root / std::to_string(frames);
-        std::filesystem::create_directories(data);
-        engine::RunnerError error;
-        auto options = engine::ParseRunnerOptions(
-            {"--headless", "--content", content, "--data", data.string(), "--frames", std::to_string(frames), "--script",
-             content + "/Scripts/create_mode.json", "--dump", (data / "dump.json").string(), "--log", (data / "run.log").string()},
-            &error);
-        EXPECT_TRUE(options) << error.Line();
-        if (!options)
-            return json();
-        {
-            engine::LogCapture quiet;
-            engine::Runner runner(std::move(*options));
-            std::ostringstream err;
-            EXPECT_EQ(runner.RunHeadless(err), 0) << err.str();
-        }
-        log = ReadText(data / "run.log");
-        preferences = ReadJson(data / "preferences.json");
-        return ReadJson(data / "dump.json");
+        const std::filesystem::path data = std::to_string(frames);
+        scripted_run::ScriptedRunTest::Run({.script = scripted_run::Script("create_mode"),
+                                            .frames = frames,
+                                            .data = data,
+                                            .dump = data / "dump.json",
+                                            .log = data / "run.log"});
+        preferences = ReadJson(Data() / "preferences.json");
+        return dump;
     }
 
-    const std::string content = std::string(PLIMBO_SOURCE_DIR) + "/content";
-    std::filesystem::path root;
-    std::string log;
     json preferences;
 };
 

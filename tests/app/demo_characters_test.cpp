@@ -4,61 +4,24 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <filesystem>
-#include <fstream>
-#include <nlohmann/json.hpp>
-#include <sstream>
-#include <string>
-#include <unistd.h>
 
-#include "app/registry.h"
-#include "core/framework/game_manager_2.h"
-#include "engine/core/log.h"
-#include "engine/headless/runner.h"
-
-#include "dump_reading.h"
+#include "scripted_run.h"
 
 namespace {
 
+using dump_reading::FieldsOf;
 using dump_reading::FindObject;
 
 using nlohmann::json;
 
-const json* FieldsOf(const json& object, const std::string& type)
-{
-    for (const auto& c : object["components"])
-        if (c["type"] == type)
-            return &c["fields"];
-    return nullptr;
-}
+class CharacterRoomTest : public scripted_run::ScriptedRunTest {};
 
-TEST(CharacterRoomTest, TheScriptedVisitPutsToysAndTheBabyIntoHandsAndABlockBeforeTheFeet)
+TEST_F(CharacterRoomTest, TheScriptedVisitPutsToysAndTheBabyIntoHandsAndABlockBeforeTheFeet)
 {
-    RegisterAllComponents();
-    engine::Runner::SetSceneEntry(&Core::GameManager_2::EnterFirstScene);
-    auto root = std::filesystem::temp_directory_path() / ("plimbo_character_room_" + std::to_string(::getpid()));
-    std::filesystem::remove_all(root);
-    std::filesystem::create_directories(root);
-    const std::string content = std::string(PLIMBO_SOURCE_DIR) + "/content";
-    engine::RunnerError error;
-    auto options = engine::ParseRunnerOptions({"--headless", "--content", content, "--data", (root / "data").string(), "--frames",
-                                               "643", "--script", content + "/Scripts/characters.json", "--dump",
-                                               (root / "dump.json").string(), "--log", (root / "run.log").string()},
-                                              &error);
-    ASSERT_TRUE(options) << error.Line();
-    {
-        engine::LogCapture quiet;
-        engine::Runner runner(std::move(*options));
-        std::ostringstream err;
-        ASSERT_EQ(runner.RunHeadless(err), 0) << err.str();
-    }
-    std::ifstream logFile(root / "run.log");
-    const std::string log((std::istreambuf_iterator<char>(logFile)), std::istreambuf_iterator<char>());
+    ASSERT_TRUE(Run({.script = scripted_run::Script("characters"), .frames = 643}));
     EXPECT_EQ(log.find("Not found"), std::string::npos) << "every template resolves";
     EXPECT_EQ(log.find("Handled Exception"), std::string::npos);
 
-    std::ifstream dumpFile(root / "dump.json");
-    const json dump = json::parse(dumpFile);
     EXPECT_EQ(dump["activeScene"], "Characters");
 
     // The ball sits in the adult's left fist, and the hand knows it holds it.
@@ -89,8 +52,6 @@ TEST(CharacterRoomTest, TheScriptedVisitPutsToysAndTheBabyIntoHandsAndABlockBefo
     const float halfHeight = (std::cos(15 * 3.14159265f / 180) + std::sin(15 * 3.14159265f / 180)) / 2;
     EXPECT_NEAR((*block)["position"][1].get<float>(), feet - 0.1f + halfHeight, 1e-3f);
     EXPECT_LT((*block)["position"][2].get<float>(), (*naked)["position"][2].get<float>());
-
-    std::filesystem::remove_all(root);
 }
 
 } // namespace

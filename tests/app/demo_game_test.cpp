@@ -6,54 +6,32 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
-#include <nlohmann/json.hpp>
-#include <sstream>
 #include <string>
 #include <vector>
-#include <unistd.h>
 
-#include "app/registry.h"
-#include "core/framework/game_manager_2.h"
-#include "engine/core/log.h"
-#include "engine/headless/runner.h"
-
-#include "dump_reading.h"
+#include "scripted_run.h"
 
 namespace {
 
-using dump_reading::ReadJson;
 using dump_reading::FindObject;
+using dump_reading::ReadJson;
+using scripted_run::CONTENT;
 
 using nlohmann::json;
 
-// The demo script for its first `frames` frames, in a fresh data folder below `root`.
-void RunDemo(const std::filesystem::path& root, int frames)
-{
-    RegisterAllComponents();
-    engine::Runner::SetSceneEntry(&Core::GameManager_2::EnterFirstScene);
-    std::filesystem::remove_all(root);
-    std::string content = std::string(PLIMBO_SOURCE_DIR) + "/content";
-    engine::RunnerError error;
-    auto options = engine::ParseRunnerOptions({"--headless", "--content", content, "--data", (root / "data").string(),
-                                               "--frames", std::to_string(frames), "--script",
-                                               content + "/Scripts/demo.json", "--dump", (root / "dump.json").string()},
-                                              &error);
-    ASSERT_TRUE(options) << error.Line();
-    engine::LogCapture quiet;
-    engine::Runner runner(std::move(*options));
-    std::ostringstream err;
-    ASSERT_EQ(runner.RunHeadless(err), 0) << err.str();
-}
+class DemoGameTest : public scripted_run::ScriptedRunTest {
+protected:
+    // The demo script for its first `frames` frames, in a fresh data folder.
+    bool RunDemo(int frames)
+    {
+        return Run({.script = scripted_run::Script("demo"), .frames = frames, .log = "", .freshData = true});
+    }
+};
 
-TEST(DemoGameTest, TheScriptedVisitIsSavedAndRebuilt)
+TEST_F(DemoGameTest, TheScriptedVisitIsSavedAndRebuilt)
 {
-    auto root = std::filesystem::temp_directory_path() / ("plimbo_demo_game_" + std::to_string(::getpid()));
-    std::string content = std::string(PLIMBO_SOURCE_DIR) + "/content";
     // Up to the second stay in the room, entered again from the scene list.
-    RunDemo(root, 990);
-    if (HasFatalFailure())
+    if (!RunDemo(990))
         return;
 
     // The consent form came first: the terms were agreed to, with ads left not personalised.
@@ -92,12 +70,11 @@ TEST(DemoGameTest, TheScriptedVisitIsSavedAndRebuilt)
     EXPECT_NEAR((*picture)["pos"][1].get<float>(), 2.95f, 0.05f) << "resting on the rail";
     // The ball went into the table's item and the picture came out of the crate's: as many loose
     // items as the shipped room has.
-    json shipped = ReadJson(content + "/StreamingAssets/Storage/Room.json");
+    json shipped = ReadJson(CONTENT + "/StreamingAssets/Storage/Room.json");
     EXPECT_EQ(saved["items"].size(), shipped["items"].size()) << "every object of the room, once";
 
     // Entering again rebuilt the room from that file: the ball is on the table top, once, and the
     // others are back in what held them.
-    json dump = ReadJson(root / "dump.json");
     EXPECT_EQ(dump["activeScene"], "Room");
     const json* rebuilt = FindObject(dump, "Playroom/Table/TableTop/Ball");
     ASSERT_NE(rebuilt, nullptr);
@@ -112,15 +89,11 @@ TEST(DemoGameTest, TheScriptedVisitIsSavedAndRebuilt)
     EXPECT_NE(FindObject(dump, "Playroom/Shelf/Top Board/Book"), nullptr);
     EXPECT_NE(FindObject(dump, "Playroom/Shelf/Top Board/Radio"), nullptr);
     EXPECT_NE(FindObject(dump, "Playroom/Picture"), nullptr);
-    std::filesystem::remove_all(root);
 }
 
-TEST(DemoGameTest, TheResetFromTheSettingsBringsBackTheRoomAsBuilt)
+TEST_F(DemoGameTest, TheResetFromTheSettingsBringsBackTheRoomAsBuilt)
 {
-    auto root = std::filesystem::temp_directory_path() / ("plimbo_demo_reset_" + std::to_string(::getpid()));
-    std::string content = std::string(PLIMBO_SOURCE_DIR) + "/content";
-    RunDemo(root, 1600);
-    if (HasFatalFailure())
+    if (!RunDemo(1600))
         return;
 
     // The reset erased the saved room (the script is still in the room, so nothing wrote it again)
@@ -131,9 +104,8 @@ TEST(DemoGameTest, TheResetFromTheSettingsBringsBackTheRoomAsBuilt)
 
     // The room entered after the reset is the shipped one: the ball on the floor where it was built,
     // the book back on the lower board, the picture in the crate.
-    json dump = ReadJson(root / "dump.json");
     EXPECT_EQ(dump["activeScene"], "Room");
-    json shipped = ReadJson(content + "/StreamingAssets/Storage/Room.json");
+    json shipped = ReadJson(CONTENT + "/StreamingAssets/Storage/Room.json");
     const json* shippedBall = nullptr;
     for (const auto& i : shipped["items"])
         if (i.value("guid", "") == "room-ball")
@@ -146,19 +118,14 @@ TEST(DemoGameTest, TheResetFromTheSettingsBringsBackTheRoomAsBuilt)
     EXPECT_NE(FindObject(dump, "Playroom/Shelf/Bottom Board/Book"), nullptr);
     EXPECT_NE(FindObject(dump, "Playroom/Crate/Slot/Picture"), nullptr);
     EXPECT_EQ(FindObject(dump, "Playroom/Picture"), nullptr);
-    std::filesystem::remove_all(root);
 }
 
 // Entered by a configuration, the runner's loader is the one that lives: the saved room must still
 // be what the player sees and what is written on leaving, however the game was entered.
-TEST(DemoGameTest, EveryWayOfEnteringShowsTheSavedRoom)
+TEST_F(DemoGameTest, EveryWayOfEnteringShowsTheSavedRoom)
 {
-    RegisterAllComponents();
-    engine::Runner::SetSceneEntry(&Core::GameManager_2::EnterFirstScene);
-    auto root = std::filesystem::temp_directory_path() / ("plimbo_demo_entry_" + std::to_string(::getpid()));
-    std::string content = std::string(PLIMBO_SOURCE_DIR) + "/content";
     // The shipped first arrangement without its duck: a room only the saved file can give.
-    json room = ReadJson(content + "/StreamingAssets/Storage/Room.json");
+    json room = ReadJson(CONTENT + "/StreamingAssets/Storage/Room.json");
     auto& items = room["items"];
     const size_t all = items.size();
     items.erase(std::remove_if(items.begin(), items.end(), [](const json& i) { return i["guid"] == "room-duck"; }),
@@ -186,20 +153,7 @@ TEST(DemoGameTest, EveryWayOfEnteringShowsTheSavedRoom)
         std::ofstream(play) << R"([{"frame": 183, "type": "down", "pointer": 0, "x": 960, "y": 460, "screen": true},
                                    {"frame": 184, "type": "up", "pointer": 0, "x": 960, "y": 460, "screen": true},
                                    {"frame": 343, "type": "back"}])";
-        std::vector<std::string> args{"--headless", "--content", content, "--data", (root / "data").string(),
-                                      "--log", (root / "run.log").string()};
-        args.insert(args.end(), c.args.begin(), c.args.end());
-        engine::RunnerError error;
-        auto options = engine::ParseRunnerOptions(args, &error);
-        ASSERT_TRUE(options) << error.Line();
-        {
-            engine::LogCapture quiet;
-            engine::Runner runner(std::move(*options));
-            std::ostringstream err;
-            ASSERT_EQ(runner.RunHeadless(err), 0) << err.str();
-        }
-        std::ifstream logFile(root / "run.log");
-        std::string log((std::istreambuf_iterator<char>(logFile)), std::istreambuf_iterator<char>());
+        ASSERT_TRUE(Run({.dump = "", .extra = c.args}));
         EXPECT_EQ(log.find("Not found"), std::string::npos) << "every saved object resolves";
         json saved = ReadJson(root / "data" / "Storage" / "Room.json");
         EXPECT_EQ(saved["items"].size(), rest) << saved.dump();
@@ -209,7 +163,6 @@ TEST(DemoGameTest, EveryWayOfEnteringShowsTheSavedRoom)
             EXPECT_EQ(FindObject(dump, "Playroom/Duck"), nullptr);
         }
     }
-    std::filesystem::remove_all(root);
 }
 
 } // namespace

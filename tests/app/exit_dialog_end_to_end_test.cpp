@@ -3,38 +3,24 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
-#include <unistd.h>
 
-#include <nlohmann/json.hpp>
-
-#include "app/registry.h"
-#include "core/framework/game_manager_2.h"
-#include "engine/core/log.h"
-#include "engine/headless/runner.h"
 #include "engine/services/ads.h"
 #include "engine/services/device.h"
 #include "engine/services/native.h"
 #include "plugin/native/native_plugin_manager.h"
 #include "plugin/zorvik_plugin_config.h"
 
+#include "scripted_run.h"
+
 namespace {
 
 using namespace std::chrono_literals;
 
-class ExitDialogEndToEndTest : public ::testing::TestWithParam<int> {
+class ExitDialogEndToEndTest : public scripted_run::ScriptedRun<::testing::TestWithParam<int>> {
 protected:
     ExitDialogEndToEndTest()
     {
-        RegisterAllComponents();
-        engine::Runner::SetSceneEntry(&Core::GameManager_2::EnterFirstScene);
-        root = std::filesystem::temp_directory_path() / ("plimbo_exit_" + std::to_string(::getpid()) + "_" +
-                                                         std::to_string(GetParam()));
-        std::filesystem::remove_all(root);
-        std::filesystem::create_directories(root);
         bridge = std::make_shared<engine::DesktopNativeBridge>();
         bridge->SetAnswerDelay(0);
         engine::NativeBridge::Set(bridge);
@@ -49,21 +35,18 @@ protected:
         engine::DeviceInfo::Reset();
         engine::Application::ClearQuitRequest();
         ZorvikPlugin::ZorvikPluginConfig::Reset();
-        std::filesystem::remove_all(root);
     }
 
-    std::filesystem::path root;
     std::shared_ptr<engine::DesktopNativeBridge> bridge;
 };
 
 TEST_P(ExitDialogEndToEndTest, BackOnTheHomeScreenAsksInTheDeviceLanguageAndOnlyYesQuits)
 {
     const int button = GetParam(); // 0: "Oui", 1: "Non"
-    const std::string content = std::string(PLIMBO_SOURCE_DIR) + "/content";
     // The demo's consent taps (the terms toggle, then confirm), then back on the home screen, then the
     // alert's button.
     nlohmann::json script = nlohmann::json::array();
-    std::ifstream demo(content + "/Scripts/demo.json");
+    std::ifstream demo(scripted_run::Script("demo"));
     for (const auto& e : nlohmann::json::parse(demo))
         if (e["frame"].get<int>() < 10)
             script.push_back(e);
@@ -72,16 +55,13 @@ TEST_P(ExitDialogEndToEndTest, BackOnTheHomeScreenAsksInTheDeviceLanguageAndOnly
     const auto scriptFile = root / "exit.json";
     std::ofstream(scriptFile) << script.dump();
 
-    engine::RunnerError error;
-    auto options = engine::ParseRunnerOptions({"--headless", "--content", content, "--data", (root / "data").string(),
-                                               "--frames", "243", "--language", "French", "--script",
-                                               scriptFile.string()},
-                                              &error);
-    ASSERT_TRUE(options) << error.Line();
-    engine::LogCapture log;
-    engine::Runner runner(std::move(*options));
-    std::ostringstream err;
-    ASSERT_EQ(runner.RunHeadless(err), 0) << err.str();
+    // The runner kept for its answers, the capture for the lines logged.
+    ASSERT_TRUE(Run({.script = scriptFile.string(),
+                     .frames = 243,
+                     .dump = "",
+                     .log = "",
+                     .extra = {"--language", "French"},
+                     .keepRunner = true}));
 
     // The consent was taken before anything else.
     std::ifstream prefs(root / "data" / "preferences.json");
@@ -96,13 +76,13 @@ TEST_P(ExitDialogEndToEndTest, BackOnTheHomeScreenAsksInTheDeviceLanguageAndOnly
         }
     EXPECT_EQ(alerts, 1);
     EXPECT_TRUE(bridge->OpenAlerts().empty());
-    EXPECT_TRUE(log.HasLine(button == 0 ? "Button tapped: Oui" : "Button tapped: Non"));
+    EXPECT_TRUE(captured().HasLine(button == 0 ? "Button tapped: Oui" : "Button tapped: Non"));
     if (button == 0) {
-        EXPECT_TRUE(runner.QuitRequested());
-        EXPECT_LT(runner.framesRun(), 168) << "the run ends with the frame that quit";
+        EXPECT_TRUE(runner->QuitRequested());
+        EXPECT_LT(runner->framesRun(), 168) << "the run ends with the frame that quit";
     } else {
-        EXPECT_FALSE(runner.QuitRequested());
-        EXPECT_EQ(runner.framesRun(), 243);
+        EXPECT_FALSE(runner->QuitRequested());
+        EXPECT_EQ(runner->framesRun(), 243);
     }
 }
 

@@ -3,58 +3,22 @@
 // and enters it again.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <nlohmann/json.hpp>
-#include <sstream>
-#include <string>
-#include <unistd.h>
-
-#include "app/registry.h"
-#include "core/framework/game_manager_2.h"
-#include "engine/core/log.h"
-#include "engine/headless/runner.h"
-
-#include "dump_reading.h"
+#include "scripted_run.h"
 
 namespace {
 
-using dump_reading::ReadJson;
 using dump_reading::FindObject;
+using dump_reading::ReadJson;
 
 using nlohmann::json;
 
-const json* FindItem(const json& saved, const std::string& guid)
-{
-    for (const auto& item : saved["items"])
-        if (item["guid"] == guid)
-            return &item;
-    return nullptr;
-}
+const json* FindItem(const json& saved, const std::string& guid) { return dump_reading::Item(saved["items"], guid); }
 
-TEST(GadgetsGameTest, TheScriptedPlayWithTheGadgetsIsSavedAndRebuilt)
+class GadgetsGameTest : public scripted_run::ScriptedRunTest {};
+
+TEST_F(GadgetsGameTest, TheScriptedPlayWithTheGadgetsIsSavedAndRebuilt)
 {
-    RegisterAllComponents();
-    engine::Runner::SetSceneEntry(&Core::GameManager_2::EnterFirstScene);
-    auto root = std::filesystem::temp_directory_path() / ("plimbo_gadgets_game_" + std::to_string(::getpid()));
-    std::filesystem::remove_all(root);
-    std::filesystem::create_directories(root);
-    std::string content = std::string(PLIMBO_SOURCE_DIR) + "/content";
-    engine::RunnerError error;
-    auto options = engine::ParseRunnerOptions(
-        {"--headless", "--content", content, "--data", (root / "data").string(), "--frames", "1123", "--seed", "3",
-         "--script", content + "/Scripts/gadgets.json", "--dump", (root / "dump.json").string(), "--log",
-         (root / "run.log").string()},
-        &error);
-    ASSERT_TRUE(options) << error.Line();
-    {
-        engine::LogCapture quiet;
-        engine::Runner runner(std::move(*options));
-        std::ostringstream err;
-        ASSERT_EQ(runner.RunHeadless(err), 0) << err.str();
-    }
-    std::ifstream logFile(root / "run.log");
-    std::string log((std::istreambuf_iterator<char>(logFile)), std::istreambuf_iterator<char>());
+    ASSERT_TRUE(Run({.script = scripted_run::Script("gadgets"), .frames = 1123, .extra = {"--seed", "3"}}));
     EXPECT_NE(log.find("Insidedededdddddd onstoippp"), std::string::npos) << "the drone was stopped";
     EXPECT_EQ(log.find("Not found"), std::string::npos) << "every saved object resolves";
 
@@ -78,7 +42,6 @@ TEST(GadgetsGameTest, TheScriptedPlayWithTheGadgetsIsSavedAndRebuilt)
 
     // Entering again rebuilt them: the door open on its shelf, the drone playing "anim1" (its rotors
     // spin) after it set itself up again, its panel down.
-    json dump = ReadJson(root / "dump.json");
     EXPECT_EQ(dump["activeScene"], "Room");
     const json* open = FindObject(dump, "Playroom/Cupboard/Open");
     const json* closed = FindObject(dump, "Playroom/Cupboard/Closed");
@@ -93,7 +56,6 @@ TEST(GadgetsGameTest, TheScriptedPlayWithTheGadgetsIsSavedAndRebuilt)
     const json* panel = FindObject(dump, "Playroom/Gadgets/Flight/Joystick");
     ASSERT_NE(panel, nullptr);
     EXPECT_FALSE((*panel)["activeSelf"].get<bool>());
-    std::filesystem::remove_all(root);
 }
 
 } // namespace

@@ -21,6 +21,8 @@
 #include "engine/input/event_system.h"
 #include "engine/ui/rect_transform.h"
 
+#include "scripted_run.h"
+
 namespace {
 
 // Frames from the start of a run to the first frame of the home screen: the splash's 2 s intro at
@@ -28,21 +30,15 @@ namespace {
 // every event from frame 9 on by this much.
 constexpr int HOME_SCREEN_DELAY = 123;
 
-class HomeScreenLayoutTest : public ::testing::Test {
+class HomeScreenLayoutTest : public scripted_run::ScriptedRunTest {
 protected:
     void SetUp() override
     {
-        RegisterAllComponents();
-        engine::Runner::SetSceneEntry(&Core::GameManager_2::EnterFirstScene);
-        root = std::filesystem::temp_directory_path() / ("plimbo_home_layout_" + std::to_string(::getpid()));
-        std::filesystem::remove_all(root);
+        scripted_run::ScriptedRunTest::SetUp();
         std::filesystem::create_directories(root / "data");
         // Consent given in an earlier run: no dialog over the screen.
         std::ofstream(root / "data" / "preferences.json") << R"({"CONSENT_AGREEMENT": "1/1/0001 12:00:00 AM"})";
     }
-    void TearDown() override { std::filesystem::remove_all(root); }
-
-    std::filesystem::path root;
 };
 
 std::string ActiveScene(engine::Runner& runner)
@@ -60,11 +56,10 @@ std::string Hit(float x, float y)
 
 TEST_F(HomeScreenLayoutTest, TheHomeScreenComesAfterAFixedDelayWithItsButtonsWhereScriptsTapThem)
 {
+    // Stepped here frame by frame, not run to an end.
+    auto options = Options({.dump = "", .log = ""});
+    ASSERT_TRUE(options);
     engine::RunnerError error;
-    auto options = engine::ParseRunnerOptions({"--headless", "--content", std::string(PLIMBO_SOURCE_DIR) + "/content",
-                                               "--data", (root / "data").string()},
-                                              &error);
-    ASSERT_TRUE(options) << error.Line();
     engine::LogCapture quiet;
     engine::Runner runner(std::move(*options));
     ASSERT_TRUE(runner.Start(&error)) << error.Line();

@@ -6,19 +6,7 @@
 // leaves and comes back: the plates are rebuilt with what lay on them.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <nlohmann/json.hpp>
-#include <sstream>
-#include <string>
-#include <unistd.h>
-
-#include "app/registry.h"
-#include "core/framework/game_manager_2.h"
-#include "engine/core/log.h"
-#include "engine/headless/runner.h"
-
-#include "dump_reading.h"
+#include "scripted_run.h"
 
 namespace {
 
@@ -26,57 +14,13 @@ using dump_reading::FindObject;
 using dump_reading::ReadJson;
 using nlohmann::json;
 
-std::string ReadText(const std::filesystem::path& p)
-{
-    std::ifstream in(p);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+const json* SavedItem(const json& saved, const std::string& guid) { return dump_reading::Item(saved["items"], guid); }
 
-const json* SavedItem(const json& saved, const std::string& guid)
-{
-    for (const auto& item : saved["items"])
-        if (item.value("guid", "") == guid)
-            return &item;
-    return nullptr;
-}
-
-class KitchenGameTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        RegisterAllComponents();
-        engine::Runner::SetSceneEntry(&Core::GameManager_2::EnterFirstScene);
-        root = std::filesystem::temp_directory_path() / ("plimbo_kitchen_game_" + std::to_string(::getpid()));
-        std::filesystem::remove_all(root);
-        std::filesystem::create_directories(root);
-    }
-    void TearDown() override { std::filesystem::remove_all(root); }
-
-    bool Run(const std::string& script, int frames, const std::string& log)
-    {
-        engine::RunnerError error;
-        auto options = engine::ParseRunnerOptions({"--headless", "--content", content, "--data", (root / "data").string(),
-                                                   "--frames", std::to_string(frames), "--script", script, "--dump",
-                                                   (root / "dump.json").string(), "--log", (root / log).string()},
-                                                  &error);
-        EXPECT_TRUE(options) << error.Line();
-        if (!options)
-            return false;
-        engine::LogCapture quiet;
-        engine::Runner runner(std::move(*options));
-        std::ostringstream err;
-        EXPECT_EQ(runner.RunHeadless(err), 0) << err.str();
-        return true;
-    }
-
-    const std::string content = std::string(PLIMBO_SOURCE_DIR) + "/content";
-    std::filesystem::path root;
-};
+class KitchenGameTest : public scripted_run::ScriptedRunTest {};
 
 TEST_F(KitchenGameTest, TheScriptedKitchenCutsFriesCombinesFeedsBinsAndRebuildsItsPlates)
 {
-    ASSERT_TRUE(Run(content + "/Scripts/kitchen.json", 1543, "run.log"));
-    const std::string log = ReadText(root / "run.log");
+    ASSERT_TRUE(Run({.script = scripted_run::Script("kitchen"), .frames = 1543}));
     EXPECT_EQ(log.find("Not found"), std::string::npos) << "every template and sound resolves";
     EXPECT_EQ(log.find("not found"), std::string::npos);
     // Each step, in the words of the drop resolution.
@@ -101,7 +45,6 @@ TEST_F(KitchenGameTest, TheScriptedKitchenCutsFriesCombinesFeedsBinsAndRebuildsI
         {"kitchen-stack-plate", "kitchen-cucumber-slices", "Kitchen/StackPlate/CucumberSlices"},
         {"kitchen-serving-plate", "kitchen-fried-fish", "Kitchen/ServingPlate/FriedFish"},
     };
-    json dump = ReadJson(root / "dump.json");
     EXPECT_EQ(dump["activeScene"], "Kitchen");
     for (const Dish& d : dishes) {
         SCOPED_TRACE(d.plate);

@@ -3,74 +3,31 @@
 // from the plate into it and holds it to the kid's mouth until it is drunk, then sets it down.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <nlohmann/json.hpp>
-#include <sstream>
-#include <string>
-#include <unistd.h>
-
-#include "app/registry.h"
-#include "core/framework/game_manager_2.h"
-#include "engine/core/log.h"
-#include "engine/headless/runner.h"
-
-#include "dump_reading.h"
+#include "scripted_run.h"
 
 namespace {
 
 using dump_reading::FindObject;
-using dump_reading::ReadJson;
 using nlohmann::json;
 
 // The glass's picture sizes: a filler 0.5 tall inside a mask 0.6 tall, both centred.
 constexpr float FILLER_HALF = 0.25f;
 constexpr float MASK_HALF = 0.3f;
 
-class LiquidsGameTest : public ::testing::Test {
+class LiquidsGameTest : public scripted_run::ScriptedRunTest {
 protected:
-    void SetUp() override
+    // The kitchen script run to `frames` on fresh data; `dump` is its last frame's.
+    void Run(int frames)
     {
-        RegisterAllComponents();
-        engine::Runner::SetSceneEntry(&Core::GameManager_2::EnterFirstScene);
-        root = std::filesystem::temp_directory_path() / ("plimbo_liquids_game_" + std::to_string(::getpid()));
-        std::filesystem::remove_all(root);
-        std::filesystem::create_directories(root);
-    }
-    void TearDown() override { std::filesystem::remove_all(root); }
-
-    // The kitchen script run to `frames` on fresh data; the dump of its last frame.
-    json Run(int frames)
-    {
-        std::filesystem::remove_all(root / "data");
-        engine::RunnerError error;
-        auto options = engine::ParseRunnerOptions(
-            {"--headless", "--content", content, "--data", (root / "data").string(), "--frames", std::to_string(frames),
-             "--script", content + "/Scripts/kitchen.json", "--dump", (root / "dump.json").string(), "--log",
-             (root / "run.log").string()},
-            &error);
-        EXPECT_TRUE(options) << error.Line();
-        if (!options)
-            return {};
-        engine::LogCapture quiet;
-        engine::Runner runner(std::move(*options));
-        std::ostringstream err;
-        EXPECT_EQ(runner.RunHeadless(err), 0) << err.str();
-        return ReadJson(root / "dump.json");
-    }
-    std::string Log() const
-    {
-        std::ifstream in(root / "run.log");
-        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        scripted_run::ScriptedRunTest::Run(
+            {.script = scripted_run::Script("kitchen"), .frames = frames, .freshData = true});
     }
 
+    // Null where the object or the component is missing, so a lookup on it fails its expectation.
     static json FieldsOf(const json* object, const std::string& type)
     {
-        if (object)
-            for (const auto& c : (*object)["components"])
-                if (c["type"] == type)
-                    return c["fields"];
-        return json();
+        const json* fields = dump_reading::FieldsOf(object, type);
+        return fields ? *fields : json();
     }
     // The filler's colour of the glass at `path`.
     static json Colour(const json& dump, const std::string& path)
@@ -87,9 +44,6 @@ protected:
             return 1e9f;
         return ((*mask)["position"][1].get<float>() - MASK_HALF) - ((*filler)["position"][1].get<float>() - FILLER_HALF);
     }
-
-    const std::string content = std::string(PLIMBO_SOURCE_DIR) + "/content";
-    std::filesystem::path root;
 };
 
 const json BLUE = json::array({0, 0, 1, 1});
@@ -97,10 +51,9 @@ const json CLEAR = json::array({0, 0, 0, 0});
 
 TEST_F(LiquidsGameTest, TheJuicedGlassIsOrangeAndFullInTheSlotBeforeTheKidDrinks)
 {
-    json dump = Run(2098);
+    Run(2098);
     ASSERT_FALSE(dump.is_null());
     EXPECT_EQ(dump["activeScene"], "Kitchen");
-    const std::string log = Log();
     EXPECT_EQ(log.find("Not found"), std::string::npos) << "every template and sound resolves";
     EXPECT_NE(log.find("Glass2 handled By Slot"), std::string::npos);
     EXPECT_NE(log.find("liquidColor = RGBA(1.000, 0.500, 0.000, 1.000)"), std::string::npos);
@@ -116,9 +69,9 @@ TEST_F(LiquidsGameTest, TheJuicedGlassIsOrangeAndFullInTheSlotBeforeTheKidDrinks
 
 TEST_F(LiquidsGameTest, TheTapColoursTheGlassUnderItAndTheKidDrinksTheJuiceEmpty)
 {
-    json dump = Run(2283);
+    Run(2283);
     ASSERT_FALSE(dump.is_null());
-    EXPECT_EQ(Log().find("Not found"), std::string::npos);
+    EXPECT_EQ(log.find("Not found"), std::string::npos);
 
     // Under the tap, which was turned on and off: blue, the level untouched (a tap only colours).
     const json* under = FindObject(dump, "Kitchen/DrinksShelf/Glass1");

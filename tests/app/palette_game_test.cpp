@@ -4,68 +4,26 @@
 // finds the adult with the ball where it was left, once.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <nlohmann/json.hpp>
-#include <sstream>
-#include <string>
-#include <unistd.h>
-
-#include "app/registry.h"
-#include "core/framework/game_manager_2.h"
 #include "core/scene/io_scrolling_object.h"
-#include "engine/core/log.h"
-#include "engine/headless/runner.h"
 
-#include "dump_reading.h"
+#include "scripted_run.h"
 
 namespace {
 
+using dump_reading::CountNamed;
 using dump_reading::FindObject;
 using dump_reading::ReadJson;
+using dump_reading::ReadText;
 using nlohmann::json;
 
-std::string ReadText(const std::filesystem::path& p)
-{
-    std::ifstream in(p);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+class PaletteGameTest : public scripted_run::ScriptedRunTest {};
 
-void RunGame(std::vector<std::string> args)
+TEST_F(PaletteGameTest, ACharacterCarriedIntoTheRoomKeepsItsBallAndItsPlaceAcrossRuns)
 {
-    engine::RunnerError error;
-    auto options = engine::ParseRunnerOptions(args, &error);
-    ASSERT_TRUE(options) << error.Line();
-    engine::LogCapture quiet;
-    engine::Runner runner(std::move(*options));
-    std::ostringstream err;
-    ASSERT_EQ(runner.RunHeadless(err), 0) << err.str();
-}
-
-int CountNamed(const json& dump, const std::string& name)
-{
-    int n = 0;
-    for (const auto& s : dump["scenes"])
-        for (const auto& o : s["objects"])
-            n += o["name"] == name;
-    return n;
-}
-
-TEST(PaletteGameTest, ACharacterCarriedIntoTheRoomKeepsItsBallAndItsPlaceAcrossRuns)
-{
-    RegisterAllComponents();
-    engine::Runner::SetSceneEntry(&Core::GameManager_2::EnterFirstScene);
     // The camera places the scroller remembers are the run's: a run before this one in the same
     // process may have left the room scrolled, and the strip hangs under the camera.
     IOScrollingObject::_camPositions.clear();
-    auto root = std::filesystem::temp_directory_path() / ("plimbo_palette_game_" + std::to_string(::getpid()));
-    std::filesystem::remove_all(root);
-    std::filesystem::create_directories(root);
-    const std::string content = std::string(PLIMBO_SOURCE_DIR) + "/content";
-    const std::string data = (root / "data").string();
-    RunGame({"--headless", "--content", content, "--data", data, "--frames", "923", "--script",
-         content + "/Scripts/palette.json", "--dump", (root / "dump.json").string(), "--log", (root / "run.log").string()});
-    const std::string log = ReadText(root / "run.log");
+    Run({.script = scripted_run::Script("palette"), .frames = 923});
     EXPECT_EQ(log.find("Not found"), std::string::npos) << "every template resolves";
     EXPECT_EQ(log.find("Handled Exception"), std::string::npos);
     EXPECT_NE(log.find("removing Adult"), std::string::npos) << "pulled out of the strip";
@@ -88,13 +46,13 @@ TEST(PaletteGameTest, ACharacterCarriedIntoTheRoomKeepsItsBallAndItsPlaceAcrossR
     json favourites = ReadJson(storage / "FavouritesTab.json");
     EXPECT_EQ(favourites.size(), 5u);
     EXPECT_EQ(favourites[0], "CharacterBehaviour/SLOT_0");
-    EXPECT_EQ(ReadJson(root / "dump.json")["activeScene"], "HomeScreen");
+    EXPECT_EQ(dump["activeScene"], "HomeScreen");
 
     // A second run on the same data folder, straight into the room.
-    RunGame({"--headless", "--content", content, "--data", data, "--scene", "Room", "--config",
-         R"({"sceneId": "Room", "playMode": true, "worldName": "Gorvan"})", "--frames", "150", "--dump",
-         (root / "dump2.json").string()});
-    json dump = ReadJson(root / "dump2.json");
+    Run({.frames = 150,
+         .dump = "dump2.json",
+         .log = "",
+         .extra = {"--scene", "Room", "--config", R"({"sceneId": "Room", "playMode": true, "worldName": "Gorvan"})"}});
     EXPECT_EQ(dump["activeScene"], "Room");
     const json* adult = FindObject(dump, "Playroom/Adult");
     ASSERT_NE(adult, nullptr);
@@ -103,7 +61,6 @@ TEST(PaletteGameTest, ACharacterCarriedIntoTheRoomKeepsItsBallAndItsPlaceAcrossR
     EXPECT_NE(FindObject(dump, "Playroom/Adult/R_Hand/Ball"), nullptr);
     EXPECT_EQ(CountNamed(dump, "Adult"), 1) << "not also in the strip";
     EXPECT_EQ(CountNamed(dump, "Ball"), 1);
-    std::filesystem::remove_all(root);
 }
 
 } // namespace

@@ -4,87 +4,32 @@
 // dispenses a bottle and a ticket. A second visit puts a tin on the counter and leaves, which saves it.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <nlohmann/json.hpp>
-#include <sstream>
-#include <string>
-#include <unistd.h>
-
-#include "app/registry.h"
-#include "core/framework/game_manager_2.h"
-#include "engine/core/log.h"
 #include "engine/core/world.h"
-#include "engine/headless/runner.h"
 #include "engine/render/texture2d.h"
 #include "objects/drawing_board.h"
 
-#include "dump_reading.h"
+#include "scripted_run.h"
 
 namespace {
 
-using dump_reading::ReadJson;
+using dump_reading::FieldsOf;
 using dump_reading::FindObject;
+using dump_reading::ReadJson;
+using dump_reading::ReadText;
+using scripted_run::Script;
 
 using nlohmann::json;
 
-const json* FieldsOf(const json& object, const std::string& type)
-{
-    for (const auto& c : object["components"])
-        if (c["type"] == type)
-            return &c["fields"];
-    return nullptr;
-}
-
-std::string ReadText(const std::filesystem::path& p)
-{
-    std::ifstream in(p);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-class ShopGameTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        RegisterAllComponents();
-        engine::Runner::SetSceneEntry(&Core::GameManager_2::EnterFirstScene);
-        root = std::filesystem::temp_directory_path() / ("plimbo_shop_game_" + std::to_string(::getpid()));
-        std::filesystem::remove_all(root);
-        std::filesystem::create_directories(root);
-    }
-    void TearDown() override { std::filesystem::remove_all(root); }
-
-    std::unique_ptr<engine::Runner> Run(const std::string& script, int frames, const std::string& log)
-    {
-        engine::RunnerError error;
-        auto options = engine::ParseRunnerOptions({"--headless", "--content", content, "--data", (root / "data").string(),
-                                                   "--frames", std::to_string(frames), "--script", script, "--dump",
-                                                   (root / "dump.json").string(), "--log", (root / log).string()},
-                                                  &error);
-        EXPECT_TRUE(options) << error.Line();
-        if (!options)
-            return nullptr;
-        engine::LogCapture quiet;
-        auto runner = std::make_unique<engine::Runner>(std::move(*options));
-        std::ostringstream err;
-        EXPECT_EQ(runner->RunHeadless(err), 0) << err.str();
-        return runner;
-    }
-
-    const std::string content = std::string(PLIMBO_SOURCE_DIR) + "/content";
-    std::filesystem::path root;
-};
+class ShopGameTest : public scripted_run::ScriptedRunTest {};
 
 TEST_F(ShopGameTest, TheScriptedShopDrawsBeltsWeighsAndDispenses)
 {
-    auto runner = Run(content + "/Scripts/shop.json", 723, "run.log");
-    ASSERT_TRUE(runner);
-    const std::string log = ReadText(root / "run.log");
+    // The runner kept: the board's pixels are read from its world.
+    ASSERT_TRUE(Run({.script = Script("shop"), .frames = 723, .keepRunner = true}));
     EXPECT_EQ(log.find("Not found"), std::string::npos) << "every template and sound resolves";
     EXPECT_NE(log.find("BLUE is Selected"), std::string::npos);
     EXPECT_NE(log.find("Box handled By Belt"), std::string::npos);
 
-    json dump = ReadJson(root / "dump.json");
     EXPECT_EQ(dump["activeScene"], "Shop");
     // The cereal, 1.26 wide, on the scales.
     const json* readout = FindObject(dump, "Shop/Scales/Readout/Text");
@@ -133,7 +78,7 @@ TEST_F(ShopGameTest, TheScriptedShopDrawsBeltsWeighsAndDispenses)
 TEST_F(ShopGameTest, WhatIsLeftOnTheCounterIsSavedWhenTheShopIsLeft)
 {
     // The first visit accepts the consent on the home screen and leaves at once.
-    ASSERT_TRUE(Run(content + "/Scripts/shop.json", 183, "first.log"));
+    ASSERT_TRUE(Run({.script = Script("shop"), .frames = 183, .log = "first.log"}));
     const std::string visit = (root / "visit.json").string();
     std::ofstream(visit) << R"([{"frame": 143, "type": "down", "pointer": 0, "x": 1480, "y": 460, "screen": true},
         {"frame": 144, "type": "up", "pointer": 0, "x": 1480, "y": 460, "screen": true},
@@ -142,7 +87,7 @@ TEST_F(ShopGameTest, WhatIsLeftOnTheCounterIsSavedWhenTheShopIsLeft)
         {"frame": 281, "type": "drag", "pointer": 0, "x": -0.6, "y": -1.75},
         {"frame": 323, "type": "up", "pointer": 0, "x": -0.6, "y": -1.75},
         {"frame": 383, "type": "back"}])";
-    ASSERT_TRUE(Run(visit, 443, "second.log"));
+    ASSERT_TRUE(Run({.script = visit, .frames = 443, .log = "second.log"}));
     json saved = ReadJson(root / "data" / "Storage" / "Shop.json");
     const json* tin = nullptr;
     for (const auto& item : saved["items"])

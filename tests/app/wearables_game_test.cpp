@@ -3,40 +3,21 @@
 // mannequin while dragged), crowns the naked character and takes the crown off again.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <nlohmann/json.hpp>
-#include <sstream>
-#include <string>
-#include <unistd.h>
+#include <map>
+#include <vector>
 
-#include "app/registry.h"
-#include "core/framework/game_manager_2.h"
-#include "engine/core/log.h"
-#include "engine/headless/runner.h"
-
-#include "dump_reading.h"
+#include "scripted_run.h"
 
 namespace {
 
+using dump_reading::FieldsOf;
 using dump_reading::FindObject;
-using dump_reading::ReadJson;
 using nlohmann::json;
 
 constexpr const char* ADULT = "CharacterRoom/Adult";
 constexpr const char* ADULT_HEAD = "CharacterRoom/Adult/Rig/Body_Transform/Body_Anim/Head";
 constexpr const char* ADULT_BODY = "CharacterRoom/Adult/Rig/Body_Transform/Body_Anim";
 constexpr const char* NAKED = "CharacterRoom/Naked";
-
-const json* FieldsOf(const json* object, const std::string& type)
-{
-    if (!object)
-        return nullptr;
-    for (const auto& c : (*object)["components"])
-        if (c["type"] == type)
-            return &c["fields"];
-    return nullptr;
-}
 
 std::string SpriteOf(const json& dump, const std::string& path, const char* type = "SpriteRenderer")
 {
@@ -60,39 +41,15 @@ std::map<std::string, std::vector<float>> ColoursBelow(const json& dump, const s
     return out;
 }
 
-class WearablesGameTest : public ::testing::Test {
+class WearablesGameTest : public scripted_run::ScriptedRunTest {
 protected:
-    // The script replayed for `frames` frames; the dump and the log of that run.
+    // The script replayed for `frames` frames on fresh data; the dump and the log of that run.
     json Run(int frames, std::string* log = nullptr)
     {
-        RegisterAllComponents();
-        engine::Runner::SetSceneEntry(&Core::GameManager_2::EnterFirstScene);
-        auto root = std::filesystem::temp_directory_path() /
-                    ("plimbo_wearables_" + std::to_string(::getpid()) + "_" + std::to_string(frames));
-        std::filesystem::remove_all(root);
-        std::filesystem::create_directories(root);
-        const std::string content = std::string(PLIMBO_SOURCE_DIR) + "/content";
-        engine::RunnerError error;
-        auto options = engine::ParseRunnerOptions(
-            {"--headless", "--content", content, "--data", (root / "data").string(), "--frames", std::to_string(frames),
-             "--script", content + "/Scripts/wearables.json", "--dump", (root / "dump.json").string(), "--log",
-             (root / "run.log").string()},
-            &error);
-        EXPECT_TRUE(options) << error.Line();
-        if (!options)
-            return {};
-        {
-            engine::LogCapture quiet;
-            engine::Runner runner(std::move(*options));
-            std::ostringstream err;
-            EXPECT_EQ(runner.RunHeadless(err), 0) << err.str();
-        }
-        if (log) {
-            std::ifstream in(root / "run.log");
-            *log = std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        }
-        json dump = ReadJson(root / "dump.json");
-        std::filesystem::remove_all(root);
+        scripted_run::ScriptedRunTest::Run(
+            {.script = scripted_run::Script("wearables"), .frames = frames, .freshData = true});
+        if (log)
+            *log = this->log;
         return dump;
     }
 };
