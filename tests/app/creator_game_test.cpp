@@ -6,46 +6,23 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
-#include <nlohmann/json.hpp>
-#include <sstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
-#include "app/registry.h"
-#include "core/framework/game_manager_2.h"
 #include "core/scene/io_scrolling_object.h"
-#include "engine/core/log.h"
-#include "engine/headless/runner.h"
 
-#include "dump_reading.h"
+#include "scripted_run.h"
 
 namespace {
 
 using dump_reading::ReadJson;
+using dump_reading::ReadText;
 using nlohmann::json;
 
 const char* const SLOTS[] = {"CharacterBehaviour/SLOT_0", "CharacterBehaviour/SLOT_1", "CharacterBehaviour/SLOT_2",
                              "CharacterBehaviour/SLOT_3", "CharacterBehaviour/SLOT_4"};
 
-std::string ReadText(const std::filesystem::path& p)
-{
-    std::ifstream in(p);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-void RunGame(std::vector<std::string> args)
-{
-    engine::RunnerError error;
-    auto options = engine::ParseRunnerOptions(args, &error);
-    ASSERT_TRUE(options) << error.Line();
-    engine::LogCapture quiet;
-    engine::Runner runner(std::move(*options));
-    std::ostringstream err;
-    ASSERT_EQ(runner.RunHeadless(err), 0) << err.str();
-}
+class CreatorGameTest : public scripted_run::ScriptedRunTest {};
 
 // The custom characters' torso sprites in the palette's strip, in strip order.
 std::vector<std::string> StripShirts(const json& dump)
@@ -64,19 +41,10 @@ std::vector<std::string> StripShirts(const json& dump)
     return out;
 }
 
-TEST(CreatorGameTest, ADressedCustomCharacterIsSavedWithItsOutfitAndKeepsItsLookAcrossRuns)
+TEST_F(CreatorGameTest, ADressedCustomCharacterIsSavedWithItsOutfitAndKeepsItsLookAcrossRuns)
 {
-    RegisterAllComponents();
-    engine::Runner::SetSceneEntry(&Core::GameManager_2::EnterFirstScene);
     IOScrollingObject::_camPositions.clear();
-    auto root = std::filesystem::temp_directory_path() / ("plimbo_creator_game_" + std::to_string(::getpid()));
-    std::filesystem::remove_all(root);
-    std::filesystem::create_directories(root);
-    const std::string content = std::string(PLIMBO_SOURCE_DIR) + "/content";
-    const std::string data = (root / "data").string();
-    RunGame({"--headless", "--content", content, "--data", data, "--frames", "880", "--script",
-             content + "/Scripts/creator.json", "--dump", (root / "dump.json").string(), "--log", (root / "run.log").string()});
-    const std::string log = ReadText(root / "run.log");
+    ASSERT_TRUE(Run({.script = scripted_run::Script("creator"), .frames = 880}));
     EXPECT_EQ(log.find("Handled Exception"), std::string::npos);
     EXPECT_EQ(log.find("no character palette is bound"), std::string::npos) << "entered through the navigator";
     EXPECT_NE(log.find("removing CustomCharacter(Clone)"), std::string::npos) << "a slot left the strip for the chamber";
@@ -118,7 +86,6 @@ TEST(CreatorGameTest, ADressedCustomCharacterIsSavedWithItsOutfitAndKeepsItsLook
         EXPECT_EQ(favourites[i], SLOTS[i]);
 
     // In the playroom the heart tab shows the five, one in the red shirt.
-    json dump = ReadJson(root / "dump.json");
     EXPECT_EQ(dump["activeScene"], "Room");
     std::vector<std::string> shirts = StripShirts(dump);
     EXPECT_EQ(shirts.size(), 5u);
@@ -126,33 +93,25 @@ TEST(CreatorGameTest, ADressedCustomCharacterIsSavedWithItsOutfitAndKeepsItsLook
 
     // A second run, straight into the creator's scene: the slot comes back from its file dressed.
     IOScrollingObject::_camPositions.clear();
-    RunGame({"--headless", "--content", content, "--data", data, "--scene", "CharacterCreator", "--config",
-             R"({"CharacterCreator": true, "sceneId": "CharacterCreator"})", "--frames", "150", "--dump",
-             (root / "dump2.json").string()});
-    json second = ReadJson(root / "dump2.json");
-    EXPECT_EQ(second["activeScene"], "CharacterCreator");
-    shirts = StripShirts(second);
+    ASSERT_TRUE(Run({.frames = 150,
+                     .dump = "dump2.json",
+                     .log = "",
+                     .extra = {"--scene", "CharacterCreator", "--config",
+                               R"({"CharacterCreator": true, "sceneId": "CharacterCreator"})"}}));
+    EXPECT_EQ(dump["activeScene"], "CharacterCreator");
+    shirts = StripShirts(dump);
     EXPECT_EQ(shirts.size(), 5u);
     EXPECT_EQ(std::count(shirts.begin(), shirts.end(), "Assets/Wear/ShirtRed.svg"), 1) << ::testing::PrintToString(shirts);
     EXPECT_EQ(ReadJson(storage / dressed)["wearables"]["bodyWear"]["guid"], outfit) << "the file was not made anew";
-    std::filesystem::remove_all(root);
 }
 
 // The home screen's wardrobe button enters through the navigator, so the creator's host is set up
 // and the palette bound: the switch then opens the dressing room.
-TEST(CreatorGameTest, TheHomeScreensButtonEntersTheCreatorThroughTheNavigator)
+TEST_F(CreatorGameTest, TheHomeScreensButtonEntersTheCreatorThroughTheNavigator)
 {
-    RegisterAllComponents();
-    engine::Runner::SetSceneEntry(&Core::GameManager_2::EnterFirstScene);
     IOScrollingObject::_camPositions.clear();
-    auto root = std::filesystem::temp_directory_path() / ("plimbo_creator_home_" + std::to_string(::getpid()));
-    std::filesystem::remove_all(root);
-    std::filesystem::create_directories(root);
-    const std::string content = std::string(PLIMBO_SOURCE_DIR) + "/content";
     // The scripted visit's first taps: consent, the wardrobe button, the wardrobe.
-    RunGame({"--headless", "--content", content, "--data", (root / "data").string(), "--frames", "340", "--script",
-             content + "/Scripts/creator.json", "--dump", (root / "dump.json").string(), "--log", (root / "run.log").string()});
-    json dump = ReadJson(root / "dump.json");
+    ASSERT_TRUE(Run({.script = scripted_run::Script("creator"), .frames = 340}));
     EXPECT_EQ(dump["activeScene"], "CharacterCreator");
     const json* host = dump_reading::FindObject(dump, "CharacterCreator");
     ASSERT_NE(host, nullptr);
@@ -164,7 +123,6 @@ TEST(CreatorGameTest, TheHomeScreensButtonEntersTheCreatorThroughTheNavigator)
         }
     EXPECT_TRUE(paletteBound);
     EXPECT_TRUE(creatorView) << "the wardrobe opened the dressing room";
-    std::filesystem::remove_all(root);
 }
 
 } // namespace
