@@ -152,59 +152,36 @@ void BodyWear::SetCustomizableData(const std::string& guid, JsonNode data)
 
 // ---------------------------------------------------------------- baby wear and body colour
 
-void BabyWear::Init()
+void FoldingWear::InitFolding(int kind, int wearer)
 {
     IOSimple::Init();
-    id = ID::BABY_WEAR;
+    id = kind;
     onReleaseFilter.RemoveInteractors({ID::CHARACTER_HAND});
-    onReleaseFilter.AddInteractors({ID::BABY_CHARACTER});
+    onReleaseFilter.AddInteractors({wearer});
     if (!renderer)
         renderer = GetComponent<engine::SpriteRenderer>();
     if (renderer)
         renderer->sprite = folded;
 }
 
-void BabyWear::OnSelected()
+void FoldingWear::OnSelected()
 {
     IOSimple::OnSelected();
     if (renderer)
         renderer->sprite = hanged;
 }
 
-void BabyWear::OnReleased()
+void FoldingWear::OnReleased()
 {
-    Ref<BabyWear> self = this;
+    Ref<FoldingWear> self = this;
     IOSimple::OnReleased();
     if (self && renderer)
         renderer->sprite = folded;
 }
 
-void BodyColor::Init()
-{
-    IOSimple::Init();
-    id = ID::BODY_WEAR;
-    onReleaseFilter.RemoveInteractors({ID::CHARACTER_HAND});
-    onReleaseFilter.AddInteractors({ID::CHARACTER});
-    if (!renderer)
-        renderer = GetComponent<engine::SpriteRenderer>();
-    if (renderer)
-        renderer->sprite = folded;
-}
+void BabyWear::Init() { InitFolding(ID::BABY_WEAR, ID::BABY_CHARACTER); }
 
-void BodyColor::OnSelected()
-{
-    IOSimple::OnSelected();
-    if (renderer)
-        renderer->sprite = hanged;
-}
-
-void BodyColor::OnReleased()
-{
-    Ref<BodyColor> self = this;
-    IOSimple::OnReleased();
-    if (self && renderer)
-        renderer->sprite = folded;
-}
+void BodyColor::Init() { InitFolding(ID::BODY_WEAR, ID::CHARACTER); }
 
 // ---------------------------------------------------------------- head wear and face parts
 
