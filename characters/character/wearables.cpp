@@ -102,34 +102,34 @@ std::shared_ptr<SpriteMesh>* BodyWear::MeshField(std::string_view key)
     return nullptr;
 }
 
-std::shared_ptr<Sprite> BodyWear::UpdateSprite(std::string_view key, const std::string& guid)
+namespace {
+// A part replaced as UpdateSprite describes it, for sprites and meshes alike; `transparent` is what
+// "none" stands for.
+template <class A>
+std::shared_ptr<A> UpdatePart(BodyWear& outfit, std::shared_ptr<A>* part, std::string_view key, const std::string& guid,
+                              std::shared_ptr<A> transparent)
 {
-    std::shared_ptr<Sprite>* part = SpriteField(key);
     if (!part)
         return nullptr;
     if (guid.empty())
         return *part;
     if (guid == NONE)
-        *part = TransparentParts::sprite;
+        *part = std::move(transparent);
     else
-        *part = AssetLoader::instance ? AssetLoader::instance->LoadAssetByGUID<Sprite>(guid) : nullptr;
-    CustomizedData().Set(key, guid);
+        *part = AssetLoader::instance ? AssetLoader::instance->LoadAssetByGUID<A>(guid) : nullptr;
+    outfit.CustomizedData().Set(key, guid);
     return *part;
+}
+} // namespace
+
+std::shared_ptr<Sprite> BodyWear::UpdateSprite(std::string_view key, const std::string& guid)
+{
+    return UpdatePart(*this, SpriteField(key), key, guid, TransparentParts::sprite);
 }
 
 std::shared_ptr<SpriteMesh> BodyWear::UpdateSpriteMesh(std::string_view key, const std::string& guid)
 {
-    std::shared_ptr<SpriteMesh>* part = MeshField(key);
-    if (!part)
-        return nullptr;
-    if (guid.empty())
-        return *part;
-    if (guid == NONE)
-        *part = std::dynamic_pointer_cast<SpriteMesh>(TransparentParts::spriteMesh);
-    else
-        *part = AssetLoader::instance ? AssetLoader::instance->LoadAssetByGUID<SpriteMesh>(guid) : nullptr;
-    CustomizedData().Set(key, guid);
-    return *part;
+    return UpdatePart(*this, MeshField(key), key, guid, std::dynamic_pointer_cast<SpriteMesh>(TransparentParts::spriteMesh));
 }
 
 ICustomizable::CustomizableData BodyWear::GetCustomizableData()
