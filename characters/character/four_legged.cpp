@@ -1,5 +1,6 @@
 #include "characters/character/four_legged.h"
 
+#include "characters/character/eating.h"
 #include "characters/character/saved_child.h"
 #include "core/framework/sound_manager.h"
 #include "core/framework/stub.h"
@@ -7,7 +8,6 @@
 #include "core/scene/id.h"
 #include "core/scene/ie_main_ground.h"
 #include "core/scene/interactive_system.h"
-#include "core/scene/trash_system.h"
 #include "engine/core/time.h"
 
 using engine::JsonNode;
@@ -224,11 +224,7 @@ void FourLeggedBackSeat::FromJSON(JsonNode node)
 void FourLeggedMouth::Init()
 {
     id = ID::FOUR_LEGGED_MOUTH;
-    if (!eatingClip)
-        if (Core::Systems::SoundManager* audio = iSystem ? iSystem->Audio() : nullptr)
-            eatingClip = audio->GetAudioClip(DefaultEatingSound);
-    if (eatingAnimation)
-        eatingAnimation->SetActive(false);
+    PrepareMouth(*this, eatingClip, eatingAnimation.Get(), DefaultEatingSound);
 }
 
 bool FourLeggedMouth::OnHandleInteractee(IObject* interactee)
@@ -240,11 +236,7 @@ bool FourLeggedMouth::OnHandleInteractee(IObject* interactee)
         StopCoroutine(eating);
         eating = StartCoroutine(ShowEating());
     }
-    InteractiveSystem* host = iSystem.Get();
-    if (Core::Systems::SoundManager* audio = host ? host->Audio() : nullptr)
-        audio->PlayOneShot(eatingClip, 1);
-    if (TrashSystem* trash = host ? host->Trash() : nullptr)
-        trash->Dump(interactee);
+    Swallow(*this, eatingClip, interactee);
     if (engine::Animator* animator = AnimalAnimator(); animator && !AnimStateOnEating.empty())
         animator->Play(AnimStateOnEating);
     return true;
