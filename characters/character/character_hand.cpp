@@ -4,14 +4,13 @@
 
 #include "characters/character/character_behaviour.h"
 #include "characters/character/palette_links.h"
-#include "core/framework/asset_loader.h"
+#include "characters/character/saved_child.h"
 #include "core/framework/stub.h"
 #include "core/scene/id.h"
 #include "core/scene/interactive_system.h"
 #include "core/scene/iobject.h"
 #include "core/scene/rest_points.h"
 #include "engine/animation/animator.h"
-#include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/physics/physics.h"
 #include "engine/render/particle_system.h"
@@ -23,11 +22,6 @@ using engine::Ref;
 using engine::SceneObject;
 using engine::Transform;
 using engine::Vector3;
-
-namespace {
-// What the engine appends to the name of a copy.
-constexpr std::string_view CLONE_SUFFIX = "(Clone)";
-} // namespace
 
 int CharacterHand::ArmLayer() const
 {
@@ -155,60 +149,16 @@ JsonNode CharacterHand::ToJSON(JsonNode node)
     IObject* held = child ? child.Get() : hiddenChild.Get();
     // NOTE: a baby in the hand is the palette's; written here it would come back from its template
     // beside the palette's own baby at every visit.
-    if (!held || IPaletteObjectMarker::Is(held))
+    if (held && IPaletteObjectMarker::Is(held))
         return node;
-    if (!node)
-        node = JsonNode::Object();
-    node.Set("child", held->PrefabGuid());
-    return node;
+    return WriteSavedChild(node, held);
 }
 
 void CharacterHand::FromJSON(JsonNode node)
 {
-    std::string guid = node["child"].AsString();
-    if (guid.empty())
-        return;
-    SceneObject* source = nullptr;
-    if (AssetLoader::instance)
-        if (Ref<IObject> found = AssetLoader::instance->LoadAssetByGUID<IObject>(guid))
-            source = found->object();
-    if (!source) {
-        engine::Log::Error(guid + " Not found");
-        return;
-    }
-    SceneObject* made;
-    // A customised guid comes back as a live instance made for this call: it is the new object.
-    if (source->isLive()) {
-        made = source;
-        made->transform().SetParent(&transform(), false);
-    } else {
-        made = engine::World::Current().Instantiate(*source, object());
-    }
-    // The instance keeps the template's name, as the arrangement's objects do.
-    std::string name = source->isLive() ? made->name() : source->name();
-    if (name.size() > CLONE_SUFFIX.size() && name.ends_with(CLONE_SUFFIX))
-        made->SetName(name.substr(0, name.size() - CLONE_SUFFIX.size()));
-    else
-        made->SetName(name);
-    Ref<IObject> object = made->GetComponent<IObject>();
-    if (!object) {
-        engine::Log::Error(guid + ": the copy of its template has no draggable object; not held");
-        engine::World::Current().DestroyImmediate(made);
-        return;
-    }
-    object->SetISystem(GetISystem());
-    // NOTE: its Init may have destroyed or deactivated it.
-    if (!object || !object->isActiveAndEnabled())
-        return;
-    callingFromJSON = true;
-    bool taken = OnHandleInteractee(object.Get());
-    callingFromJSON = false;
-    // A hand that cannot take it (it holds one already) lets it fall into the scene: it is the
-    // player's object all the same.
-    if (!taken && object) {
-        object->SetParent(nullptr);
-        object->OnReleased();
-    }
+    // A hand that cannot take it (it holds one already) lets it fall into the scene.
+    RestoreSavedChild(*this, node, callingFromJSON, "not held",
+                      [this](IObject& made) { return OnHandleInteractee(&made); });
 }
 
 bool CharacterHand::OnNearbyInteractee(IObject*) { return false; }

@@ -1,21 +1,15 @@
 #include "characters/character/character_mouth.h"
 
 #include "characters/character/character_behaviour.h"
-#include "core/framework/sound_manager.h"
+#include "characters/character/eating.h"
 #include "core/scene/character_links.h"
 #include "core/scene/id.h"
-#include "core/scene/interactive_system.h"
 #include "core/scene/iobject.h"
-#include "core/scene/trash_system.h"
 
 void CharacterMouth::Init()
 {
     id = ID::CHARACTER_MOUTH;
-    if (!eatingClip)
-        if (Core::Systems::SoundManager* audio = iSystem ? iSystem->Audio() : nullptr)
-            eatingClip = audio->GetAudioClip(DefaultEatingSound);
-    if (eatingAnimation)
-        eatingAnimation->SetActive(false);
+    PrepareMouth(*this, eatingClip, eatingAnimation.Get(), DefaultEatingSound);
 }
 
 bool CharacterMouth::OnHandleInteractee(IObject* interactee)
@@ -30,11 +24,7 @@ bool CharacterMouth::OnHandleInteractee(IObject* interactee)
         StopCoroutine(eating);
         eating = StartCoroutine(ShowEating());
     }
-    InteractiveSystem* host = iSystem.Get();
-    if (Core::Systems::SoundManager* audio = host ? host->Audio() : nullptr)
-        audio->PlayOneShot(eatingClip, 1);
-    if (TrashSystem* trash = host ? host->Trash() : nullptr)
-        trash->Dump(interactee);
+    Swallow(*this, eatingClip, interactee);
     return true;
 }
 

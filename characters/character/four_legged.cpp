@@ -1,27 +1,22 @@
 #include "characters/character/four_legged.h"
 
-#include "core/framework/asset_loader.h"
+#include "characters/character/eating.h"
+#include "characters/character/saved_child.h"
 #include "core/framework/sound_manager.h"
 #include "core/framework/stub.h"
 #include "core/scene/character_links.h"
 #include "core/scene/id.h"
 #include "core/scene/ie_main_ground.h"
 #include "core/scene/interactive_system.h"
-#include "core/scene/trash_system.h"
-#include "engine/core/log.h"
 #include "engine/core/time.h"
-#include "engine/core/world.h"
 
 using engine::JsonNode;
 using engine::Quaternion;
 using engine::Ref;
-using engine::SceneObject;
 using engine::Vector3;
 
 namespace {
 constexpr int ANIMAL_FILTER[] = {ID::CHARACTER_PALETTE, ID::WALL, ID::GROUND, ID::BOUNDARIES, ID::COUNTER_SURFACE};
-// What the engine appends to the name of a copy.
-constexpr std::string_view CLONE_SUFFIX = "(Clone)";
 // Written exactly so, blanks and all: the line is read back as it stands.
 constexpr const char* SEATED_LOG = "Placed_On_Four_Legged   Name  ";
 constexpr const char* SEATED_LOG_ENTITY = "Entity   ";
@@ -216,61 +211,12 @@ void FourLeggedBackSeat::OnChildRemoved(IEntity* removed)
     rider->SetLocalRotation(Quaternion::Identity());
 }
 
-JsonNode FourLeggedBackSeat::ToJSON(JsonNode node)
-{
-    IObject* rider = child.Get();
-    if (!rider)
-        return node;
-    if (!node)
-        node = JsonNode::Object();
-    node.Set("child", rider->PrefabGuid());
-    return node;
-}
+JsonNode FourLeggedBackSeat::ToJSON(JsonNode node) { return WriteSavedChild(node, child.Get()); }
 
 void FourLeggedBackSeat::FromJSON(JsonNode node)
 {
-    const std::string guid = node["child"].AsString();
-    if (guid.empty())
-        return;
-    SceneObject* source = nullptr;
-    if (AssetLoader::instance)
-        if (Ref<IObject> found = AssetLoader::instance->LoadAssetByGUID<IObject>(guid))
-            source = found->object();
-    if (!source) {
-        engine::Log::Error(guid + " Not found");
-        return;
-    }
-    SceneObject* made;
-    // A customised guid comes back as a live instance made for this call: it is the new rider.
-    if (source->isLive()) {
-        made = source;
-        made->transform().SetParent(&transform(), false);
-    } else {
-        made = engine::World::Current().Instantiate(*source, object());
-    }
-    const std::string name = source->isLive() ? made->name() : source->name();
-    if (name.size() > CLONE_SUFFIX.size() && name.ends_with(CLONE_SUFFIX))
-        made->SetName(name.substr(0, name.size() - CLONE_SUFFIX.size()));
-    else
-        made->SetName(name);
-    Ref<IObject> rider = made->GetComponent<IObject>();
-    if (!rider) {
-        engine::Log::Error(guid + ": the copy of its template has no draggable object; not seated");
-        engine::World::Current().DestroyImmediate(made);
-        return;
-    }
-    rider->SetISystem(GetISystem());
-    // NOTE: its Init may have destroyed or deactivated it.
-    if (!rider || !rider->isActiveAndEnabled())
-        return;
-    callingFromJSON = true;
-    const bool seated = rider->OnHandleInteractor(this);
-    callingFromJSON = false;
-    // A seat that cannot take it lets it down into the scene: it is the player's all the same.
-    if (!seated && rider) {
-        rider->SetParent(nullptr);
-        rider->OnReleased();
-    }
+    RestoreSavedChild(*this, node, callingFromJSON, "not seated",
+                      [this](IObject& rider) { return rider.OnHandleInteractor(this); });
 }
 
 // ---------------------------------------------------------------- mouth
@@ -278,11 +224,7 @@ void FourLeggedBackSeat::FromJSON(JsonNode node)
 void FourLeggedMouth::Init()
 {
     id = ID::FOUR_LEGGED_MOUTH;
-    if (!eatingClip)
-        if (Core::Systems::SoundManager* audio = iSystem ? iSystem->Audio() : nullptr)
-            eatingClip = audio->GetAudioClip(DefaultEatingSound);
-    if (eatingAnimation)
-        eatingAnimation->SetActive(false);
+    PrepareMouth(*this, eatingClip, eatingAnimation.Get(), DefaultEatingSound);
 }
 
 bool FourLeggedMouth::OnHandleInteractee(IObject* interactee)
@@ -294,11 +236,7 @@ bool FourLeggedMouth::OnHandleInteractee(IObject* interactee)
         StopCoroutine(eating);
         eating = StartCoroutine(ShowEating());
     }
-    InteractiveSystem* host = iSystem.Get();
-    if (Core::Systems::SoundManager* audio = host ? host->Audio() : nullptr)
-        audio->PlayOneShot(eatingClip, 1);
-    if (TrashSystem* trash = host ? host->Trash() : nullptr)
-        trash->Dump(interactee);
+    Swallow(*this, eatingClip, interactee);
     if (engine::Animator* animator = AnimalAnimator(); animator && !AnimStateOnEating.empty())
         animator->Play(AnimStateOnEating);
     return true;

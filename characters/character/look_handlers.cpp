@@ -81,7 +81,9 @@ IOSimple* WearableHandler::MakeInstance(IOSimple* source, bool liveAsIs) const
     return item.Get();
 }
 
-void WearableHandler::ReadItem(JsonNode given)
+JsonNode WearableHandler::ToJSON() { return GuidNode(TemplateGuid(current.Get())); }
+
+void WearableHandler::FromJSON(JsonNode given, CharacterBehaviour&)
 {
     JsonNode guidNode = given[GUID];
     if (!guidNode.IsString())
@@ -106,6 +108,72 @@ void WearableHandler::PlaceOn(IObject& item, SpriteRenderer& placeholder, bool a
         item.SetLocalPosition(Vector3::Zero());
 }
 
+void WearableHandler::WearAt(SpriteRenderer* placeholder)
+{
+    Ref<IOSimple> source = current;
+    current = nullptr;
+    if (!source || !placeholder)
+        return;
+    IOSimple* item = MakeInstance(source.Get(), false);
+    if (!item)
+        return;
+    item->transform().SetPosition(placeholder->transform().position());
+    Apply(item);
+}
+
+void WearableHandler::TakeOff(IObject* next)
+{
+    CharacterBehaviour* c = character.Get();
+    if (Ref<IOSimple> worn = current; c && worn && worn.Get() != next) {
+        worn->SetParent(nullptr);
+        if (worn)
+            c->OnObstructInteractee(worn.Get());
+    }
+}
+
+void WearableHandler::DropWorn(IObject* next, bool resetScale)
+{
+    CharacterBehaviour* c = character.Get();
+    if (Ref<IOSimple> worn = current; c && worn && worn.Get() != next) {
+        worn->object()->SetActive(true);
+        worn->SetParent(nullptr);
+        if (worn) {
+            worn->SetPosition(c->transform().position());
+            if (resetScale)
+                worn->SetLocalScale({1, 1, 1});
+            // NOTE: not the obstruction itself: put at the character's position, an outfit's box
+            // reaches below the feet, which the obstruction refuses, and it would hang there.
+            c->DropAtFeet(worn.Get());
+        }
+    }
+}
+
+void WearableHandler::WearInside(IOSimple& item)
+{
+    item.SetParent(character.Get());
+    item.object()->SetActive(false);
+    current = &item;
+}
+
+void WearableHandler::PutAway(IOSimple& worn)
+{
+    InteractiveSystem* host = Host();
+    worn.transform().SetParent(host ? &host->transform() : nullptr);
+    worn.object()->SetActive(false);
+    current = nullptr;
+}
+
+void WearableHandler::WearNow(IOSimple* source, SpriteRenderer& placeholder)
+{
+    IOSimple* item = MakeInstance(source, true);
+    if (!item)
+        return;
+    item->object()->SetActive(true);
+    PlaceOn(*item, placeholder, false);
+    current = item;
+}
+
+
 // ---------------------------------------------------------------- head wear
 
 void HeadWearHandler::Init(CharacterBehaviour& c)
@@ -113,15 +181,7 @@ void HeadWearHandler::Init(CharacterBehaviour& c)
     character = &c;
     if (headWear)
         headWear->sprite = nullptr;
-    Ref<IOSimple> source = current;
-    current = nullptr;
-    if (!source || !headWear)
-        return;
-    IOSimple* item = MakeInstance(source.Get(), false);
-    if (!item)
-        return;
-    item->transform().SetPosition(headWear->transform().position());
-    Apply(item);
+    WearAt(headWear.Get());
 }
 
 bool HeadWearHandler::Apply(IObject* wear)
@@ -130,12 +190,8 @@ bool HeadWearHandler::Apply(IObject* wear)
     CharacterBehaviour* c = character.Get();
     if (!item || !c || !headWear)
         return false;
-    if (Ref<IOSimple> worn = current; worn && worn.Get() != item) {
-        // Its removal reaches OnRemoveExternally, which fades a special one's wearer back in.
-        worn->SetParent(nullptr);
-        if (worn)
-            c->OnObstructInteractee(worn.Get());
-    }
+    // Its removal reaches OnRemoveExternally, which fades a special one's wearer back in.
+    TakeOff(item);
     PlaceOn(*item, *headWear, true);
     if (item->id == ID::HEAD_WEAR_SPECIAL) {
         for (SpriteRenderer* r : item->GetComponentsInChildren<SpriteRenderer>())
@@ -161,10 +217,6 @@ void HeadWearHandler::OnRemoveExternally(IObject* wear)
     }
 }
 
-JsonNode HeadWearHandler::ToJSON() { return GuidNode(TemplateGuid(current.Get())); }
-
-void HeadWearHandler::FromJSON(JsonNode given, CharacterBehaviour&) { ReadItem(given); }
-
 void HeadWearHandler::ApplyAsset(std::string_view entry, std::shared_ptr<engine::Asset> asset)
 {
     if (auto look = AsLook(asset); look && entry == "HeadWear")
@@ -180,25 +232,13 @@ void HeadWearHandler::ApplyHeadwear(const LookAsset& asset)
     if (Ref<IOSimple> worn = current) {
         if (worn->PrefabGuid() == guid)
             return;
-        // Quietly off: the transform only, so no removal notice reaches the character.
-        InteractiveSystem* host = Host();
-        worn->transform().SetParent(host ? &host->transform() : nullptr);
         const bool special = worn->id == ID::HEAD_WEAR_SPECIAL;
-        worn->object()->SetActive(false);
-        current = nullptr;
+        PutAway(*worn);
         // NOTE: without a notice nothing else would bring a faded wearer back.
         if (special)
             c->StartVisible(worn.Get());
     }
-    HeadWear* source = ItemOf<HeadWear>(guid);
-    if (!source)
-        return;
-    IOSimple* item = MakeInstance(source, true);
-    if (!item)
-        return;
-    item->object()->SetActive(true);
-    PlaceOn(*item, *headWear, false);
-    current = item;
+    WearNow(ItemOf<HeadWear>(guid), *headWear);
 }
 
 // ---------------------------------------------------------------- eye wear
@@ -206,15 +246,7 @@ void HeadWearHandler::ApplyHeadwear(const LookAsset& asset)
 void EyeWearHandler::Init(CharacterBehaviour& c)
 {
     character = &c;
-    Ref<IOSimple> source = current;
-    current = nullptr;
-    if (!source || !eyeWear)
-        return;
-    IOSimple* item = MakeInstance(source.Get(), false);
-    if (!item)
-        return;
-    item->transform().SetPosition(eyeWear->transform().position());
-    Apply(item);
+    WearAt(eyeWear.Get());
 }
 
 bool EyeWearHandler::Apply(IObject* wear)
@@ -223,11 +255,7 @@ bool EyeWearHandler::Apply(IObject* wear)
     CharacterBehaviour* c = character.Get();
     if (!item || !c || !eyeWear)
         return false;
-    if (Ref<IOSimple> worn = current; worn && worn.Get() != item) {
-        worn->SetParent(nullptr);
-        if (worn)
-            c->OnObstructInteractee(worn.Get());
-    }
+    TakeOff(item);
     eyeWear->sprite = nullptr;
     PlaceOn(*item, *eyeWear, true);
     item->SetLocalScale({1, 1, 1});
@@ -244,10 +272,6 @@ void EyeWearHandler::OnRemoveExternally(IObject* wear)
         current = nullptr;
 }
 
-JsonNode EyeWearHandler::ToJSON() { return GuidNode(TemplateGuid(current.Get())); }
-
-void EyeWearHandler::FromJSON(JsonNode given, CharacterBehaviour&) { ReadItem(given); }
-
 void EyeWearHandler::ApplyAsset(std::string_view entry, std::shared_ptr<engine::Asset> asset)
 {
     if (auto look = AsLook(asset); look && entry == "EyeWear")
@@ -263,20 +287,9 @@ void EyeWearHandler::ApplyEyeWear(const LookAsset& asset)
     if (Ref<IOSimple> worn = current) {
         if (worn->PrefabGuid() == guid)
             return;
-        InteractiveSystem* host = Host();
-        worn->transform().SetParent(host ? &host->transform() : nullptr);
-        worn->object()->SetActive(false);
-        current = nullptr;
+        PutAway(*worn);
     }
-    EyeWear* source = ItemOf<EyeWear>(guid);
-    if (!source)
-        return;
-    IOSimple* item = MakeInstance(source, true);
-    if (!item)
-        return;
-    item->object()->SetActive(true);
-    PlaceOn(*item, *eyeWear, false);
-    current = item;
+    WearNow(ItemOf<EyeWear>(guid), *eyeWear);
 }
 
 std::string EyeWearHandler::TryGetGuid() const { return customEyeWear ? customEyeWear->PrefabGuid() : NONE; }
@@ -319,17 +332,8 @@ bool BodyWearHandler::Apply(IObject* wear)
     CharacterBehaviour* c = character.Get();
     if (!outfit || !c)
         return false;
-    if (Ref<IOSimple> worn = current; worn && worn.Get() != outfit && !c->isEditMode) {
-        worn->object()->SetActive(true);
-        worn->SetParent(nullptr);
-        if (worn) {
-            worn->SetPosition(c->transform().position());
-            worn->SetLocalScale({1, 1, 1});
-            // NOTE: not the obstruction itself: put at the character's position, an outfit's box
-            // reaches below the feet, which the obstruction refuses, and it would hang there.
-            c->DropAtFeet(worn.Get());
-        }
-    }
+    if (!c->isEditMode)
+        DropWorn(outfit, true);
     for (auto [key, member] : Renderers()) {
         SpriteRenderer* r = (this->*member).Get();
         if (std::string_view(key) == "lowerBody" && !r)
@@ -342,9 +346,7 @@ bool BodyWearHandler::Apply(IObject* wear)
         cape->SetSpriteMesh(outfit->cape);
     if (drape)
         drape->SetSpriteMesh(outfit->drape);
-    outfit->SetParent(c);
-    outfit->object()->SetActive(false);
-    current = outfit;
+    WearInside(*outfit);
     return true;
 }
 
@@ -476,29 +478,16 @@ bool BabyWearHandler::Apply(IObject* wear)
     CharacterBehaviour* c = character.Get();
     if (!item || !c)
         return false;
-    if (Ref<IOSimple> worn = current; worn && worn.Get() != item) {
-        worn->object()->SetActive(true);
-        worn->SetParent(nullptr);
-        if (worn) {
-            worn->SetPosition(c->transform().position());
-            c->DropAtFeet(worn.Get());
-        }
-    }
+    DropWorn(item, false);
     if (shirt)
         shirt->sprite = item->shirt;
     if (RULeg)
         RULeg->sprite = item->RULeg;
     if (LULeg)
         LULeg->sprite = item->LULeg;
-    item->SetParent(c);
-    item->object()->SetActive(false);
-    current = item;
+    WearInside(*item);
     return true;
 }
-
-JsonNode BabyWearHandler::ToJSON() { return GuidNode(TemplateGuid(current.Get())); }
-
-void BabyWearHandler::FromJSON(JsonNode given, CharacterBehaviour&) { ReadItem(given); }
 
 // ---------------------------------------------------------------- records
 
@@ -621,6 +610,20 @@ void SkinHandler::FromJSON(JsonNode given)
         AfterApply(true);
 }
 
+void SkinHandler::ApplyAndKeep(std::shared_ptr<engine::Asset> asset, const Ref<SpriteRenderer>& r, std::shared_ptr<Sprite>& applied)
+{
+    if (!AsLook(asset))
+        return;
+    SkinHandler::Apply(std::move(asset));
+    applied = r ? r->sprite : nullptr;
+}
+
+void SkinHandler::Restore(const Ref<SpriteRenderer>& r, const std::shared_ptr<Sprite>& applied)
+{
+    if (r && applied)
+        r->sprite = applied;
+}
+
 namespace {
 void ShowWhenDrawn(SpriteRenderer* r)
 {
@@ -646,19 +649,9 @@ void BeardHandler::AfterApply(bool) { ShowWhenDrawn(beard.Get()); }
 
 std::vector<SkinHandler::Slot> MouthHandler::Slots() { return {{"mouthGuid", "mouth", &mouth}}; }
 
-void MouthHandler::Apply(std::shared_ptr<engine::Asset> asset)
-{
-    if (!AsLook(asset))
-        return;
-    SkinHandler::Apply(std::move(asset));
-    appliedSprite = mouth ? mouth->sprite : nullptr;
-}
+void MouthHandler::Apply(std::shared_ptr<engine::Asset> asset) { ApplyAndKeep(std::move(asset), mouth, appliedSprite); }
 
-void MouthHandler::UpdateMouth()
-{
-    if (mouth && appliedSprite)
-        mouth->sprite = appliedSprite;
-}
+void MouthHandler::UpdateMouth() { Restore(mouth, appliedSprite); }
 
 std::vector<SkinHandler::Slot> EyeHandler::Slots()
 {
@@ -669,19 +662,9 @@ std::vector<SkinHandler::Slot> NoseHandler::Slots() { return {{"noseGuid", "nose
 
 std::vector<SkinHandler::Slot> EyebrowHandler::Slots() { return {{"eyebrowGuid", "eyebrow", &eyebrow}}; }
 
-void EyebrowHandler::Apply(std::shared_ptr<engine::Asset> asset)
-{
-    if (!AsLook(asset))
-        return;
-    SkinHandler::Apply(std::move(asset));
-    appliedSprite = eyebrow ? eyebrow->sprite : nullptr;
-}
+void EyebrowHandler::Apply(std::shared_ptr<engine::Asset> asset) { ApplyAndKeep(std::move(asset), eyebrow, appliedSprite); }
 
-void EyebrowHandler::UpdateEyebrows()
-{
-    if (eyebrow && appliedSprite)
-        eyebrow->sprite = appliedSprite;
-}
+void EyebrowHandler::UpdateEyebrows() { Restore(eyebrow, appliedSprite); }
 
 // ---------------------------------------------------------------- template fields
 

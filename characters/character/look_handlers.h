@@ -91,6 +91,10 @@ public:
     virtual void ReInit(CharacterBehaviour& character);
     void ApplyAsset(std::string_view, std::shared_ptr<engine::Asset>) override {}
     void OnRemoveExternally(IObject*) override {}
+    // {"guid": the worn item's template guid, "none" for nothing}.
+    engine::JsonNode ToJSON() override;
+    // The generic read of an item: by template guid, "none" for nothing.
+    void FromJSON(engine::JsonNode node, CharacterBehaviour& character) override;
 
     // The JSON last read.
     engine::JsonNode node;
@@ -118,10 +122,24 @@ protected:
     // A copy of `source` under the host's object (or the character's when it has none), bound to
     // the host: an instance ready to wear. A live customised instance is used as it is.
     IOSimple* MakeInstance(IOSimple* source, bool liveAsIs) const;
-    // The generic read of head and eye wear: by template guid, "none" for nothing.
-    void ReadItem(engine::JsonNode given);
     // Puts `item` on the character at `placeholder` (its order taken, local rotation reset).
     void PlaceOn(IObject& item, engine::SpriteRenderer& placeholder, bool animated);
+    // The Init of wear on a placeholder: a copy of what was read (or the template's item) put on
+    // from where the placeholder is; nothing without either.
+    void WearAt(engine::SpriteRenderer* placeholder);
+    // The worn item, unless it is `next`, taken off and left to the character to drop.
+    void TakeOff(IObject* next);
+    // The worn item, unless it is `next`, taken out of the character and dropped at its feet
+    // (its scale reset when `resetScale`).
+    void DropWorn(IObject* next, bool resetScale);
+    // Worn inside: `item` is the character's child, hidden.
+    void WearInside(IOSimple& item);
+    // The creator's change: `worn` off quietly (the transform only, so no removal notice reaches the
+    // character) and hidden under the host.
+    void PutAway(IOSimple& worn);
+    // The creator's change: a copy of `source` (a live customised instance as it is) worn at
+    // `placeholder` at once; nothing for none.
+    void WearNow(IOSimple* source, engine::SpriteRenderer& placeholder);
     template <class D, class B>
     friend class look::Fields;
 };
@@ -140,8 +158,6 @@ public:
     // Only a HeadWear: the worn one falls at the feet, the new one moves onto the placeholder.
     bool Apply(IObject* wear) override;
     void OnRemoveExternally(IObject* wear) override;
-    engine::JsonNode ToJSON() override;
-    void FromJSON(engine::JsonNode node, CharacterBehaviour& character) override;
     void ApplyAsset(std::string_view entry, std::shared_ptr<engine::Asset> asset) override;
     // The creator's entry: the same guid changes nothing; any other takes the worn item off (quietly:
     // no removal notice) and puts the asset's on at once; one that resolves to nothing leaves the head bare.
@@ -162,8 +178,6 @@ public:
     void Init(CharacterBehaviour& character) override;
     bool Apply(IObject* wear) override;
     void OnRemoveExternally(IObject* wear) override;
-    engine::JsonNode ToJSON() override;
-    void FromJSON(engine::JsonNode node, CharacterBehaviour& character) override;
     void ApplyAsset(std::string_view entry, std::shared_ptr<engine::Asset> asset) override;
     void ApplyEyeWear(const LookAsset& asset);
     // The template guid of `customEyeWear`, or none. Nothing uses it.
@@ -227,8 +241,6 @@ public:
     }
     void Init(CharacterBehaviour& character) override;
     bool Apply(IObject* wear) override;
-    engine::JsonNode ToJSON() override;
-    void FromJSON(engine::JsonNode node, CharacterBehaviour& character) override;
 
     engine::Ref<engine::SpriteRenderer> shirt, RULeg, LULeg;
 };
@@ -270,6 +282,11 @@ protected:
     void MoveLive(V&)
     {
     }
+    // The base Apply of a look asset, then the picture it gave `r` kept in `applied`.
+    void ApplyAndKeep(std::shared_ptr<engine::Asset> asset, const engine::Ref<engine::SpriteRenderer>& r,
+                      std::shared_ptr<engine::Sprite>& applied);
+    // The kept picture back on `r` (over the animator's), when there is one.
+    static void Restore(const engine::Ref<engine::SpriteRenderer>& r, const std::shared_ptr<engine::Sprite>& applied);
     template <class D, class B>
     friend class look::Fields;
 };

@@ -102,34 +102,34 @@ std::shared_ptr<SpriteMesh>* BodyWear::MeshField(std::string_view key)
     return nullptr;
 }
 
-std::shared_ptr<Sprite> BodyWear::UpdateSprite(std::string_view key, const std::string& guid)
+namespace {
+// A part replaced as UpdateSprite describes it, for sprites and meshes alike; `transparent` is what
+// "none" stands for.
+template <class A>
+std::shared_ptr<A> UpdatePart(BodyWear& outfit, std::shared_ptr<A>* part, std::string_view key, const std::string& guid,
+                              std::shared_ptr<A> transparent)
 {
-    std::shared_ptr<Sprite>* part = SpriteField(key);
     if (!part)
         return nullptr;
     if (guid.empty())
         return *part;
     if (guid == NONE)
-        *part = TransparentParts::sprite;
+        *part = std::move(transparent);
     else
-        *part = AssetLoader::instance ? AssetLoader::instance->LoadAssetByGUID<Sprite>(guid) : nullptr;
-    CustomizedData().Set(key, guid);
+        *part = AssetLoader::instance ? AssetLoader::instance->LoadAssetByGUID<A>(guid) : nullptr;
+    outfit.CustomizedData().Set(key, guid);
     return *part;
+}
+} // namespace
+
+std::shared_ptr<Sprite> BodyWear::UpdateSprite(std::string_view key, const std::string& guid)
+{
+    return UpdatePart(*this, SpriteField(key), key, guid, TransparentParts::sprite);
 }
 
 std::shared_ptr<SpriteMesh> BodyWear::UpdateSpriteMesh(std::string_view key, const std::string& guid)
 {
-    std::shared_ptr<SpriteMesh>* part = MeshField(key);
-    if (!part)
-        return nullptr;
-    if (guid.empty())
-        return *part;
-    if (guid == NONE)
-        *part = std::dynamic_pointer_cast<SpriteMesh>(TransparentParts::spriteMesh);
-    else
-        *part = AssetLoader::instance ? AssetLoader::instance->LoadAssetByGUID<SpriteMesh>(guid) : nullptr;
-    CustomizedData().Set(key, guid);
-    return *part;
+    return UpdatePart(*this, MeshField(key), key, guid, std::dynamic_pointer_cast<SpriteMesh>(TransparentParts::spriteMesh));
 }
 
 ICustomizable::CustomizableData BodyWear::GetCustomizableData()
@@ -152,59 +152,36 @@ void BodyWear::SetCustomizableData(const std::string& guid, JsonNode data)
 
 // ---------------------------------------------------------------- baby wear and body colour
 
-void BabyWear::Init()
+void FoldingWear::InitFolding(int kind, int wearer)
 {
     IOSimple::Init();
-    id = ID::BABY_WEAR;
+    id = kind;
     onReleaseFilter.RemoveInteractors({ID::CHARACTER_HAND});
-    onReleaseFilter.AddInteractors({ID::BABY_CHARACTER});
+    onReleaseFilter.AddInteractors({wearer});
     if (!renderer)
         renderer = GetComponent<engine::SpriteRenderer>();
     if (renderer)
         renderer->sprite = folded;
 }
 
-void BabyWear::OnSelected()
+void FoldingWear::OnSelected()
 {
     IOSimple::OnSelected();
     if (renderer)
         renderer->sprite = hanged;
 }
 
-void BabyWear::OnReleased()
+void FoldingWear::OnReleased()
 {
-    Ref<BabyWear> self = this;
+    Ref<FoldingWear> self = this;
     IOSimple::OnReleased();
     if (self && renderer)
         renderer->sprite = folded;
 }
 
-void BodyColor::Init()
-{
-    IOSimple::Init();
-    id = ID::BODY_WEAR;
-    onReleaseFilter.RemoveInteractors({ID::CHARACTER_HAND});
-    onReleaseFilter.AddInteractors({ID::CHARACTER});
-    if (!renderer)
-        renderer = GetComponent<engine::SpriteRenderer>();
-    if (renderer)
-        renderer->sprite = folded;
-}
+void BabyWear::Init() { InitFolding(ID::BABY_WEAR, ID::BABY_CHARACTER); }
 
-void BodyColor::OnSelected()
-{
-    IOSimple::OnSelected();
-    if (renderer)
-        renderer->sprite = hanged;
-}
-
-void BodyColor::OnReleased()
-{
-    Ref<BodyColor> self = this;
-    IOSimple::OnReleased();
-    if (self && renderer)
-        renderer->sprite = folded;
-}
+void BodyColor::Init() { InitFolding(ID::BODY_WEAR, ID::CHARACTER); }
 
 // ---------------------------------------------------------------- head wear and face parts
 

@@ -119,39 +119,54 @@ public:
     void Init() override;
 };
 
-// A baby's clothes (kind BABY_WEAR 25): `hanged` while dragged, `folded` lying.
-class BabyWear : public IOSimple {
+// Wear that shows `hanged` while dragged and `folded` while it lies anywhere, and lands on one kind
+// of wearer instead of in hands.
+class FoldingWear : public IOSimple {
 public:
     template <class T>
     static void Describe(engine::Fields<T>& f)
     {
         IOSimple::Describe(f);
-        f.Field("renderer", &BabyWear::renderer);
-        f.Field("folded", &BabyWear::folded);
-        f.Field("hanged", &BabyWear::hanged);
+        f.Field("renderer", &FoldingWear::renderer);
+        f.Field("folded", &FoldingWear::folded);
+        f.Field("hanged", &FoldingWear::hanged);
+    }
+    void OnSelected() override;
+    void OnReleased() override;
+
+    engine::Ref<engine::SpriteRenderer> renderer;
+    std::shared_ptr<engine::Sprite> folded, hanged;
+
+protected:
+    // The base Init with `kind`, the hand taken out of the filter and `wearer` put in, showing
+    // `folded` (the object's own renderer when none is set).
+    void InitFolding(int kind, int wearer);
+};
+
+// A baby's clothes (kind BABY_WEAR 25): `hanged` while dragged, `folded` lying.
+class BabyWear : public FoldingWear {
+public:
+    template <class T>
+    static void Describe(engine::Fields<T>& f)
+    {
+        FoldingWear::Describe(f);
         f.Field("shirt", &BabyWear::shirt);
         f.Field("RULeg", &BabyWear::RULeg);
         f.Field("LULeg", &BabyWear::LULeg);
     }
     void Init() override;
-    void OnSelected() override;
-    void OnReleased() override;
 
-    engine::Ref<engine::SpriteRenderer> renderer;
-    std::shared_ptr<engine::Sprite> folded, hanged, shirt, RULeg, LULeg;
+    std::shared_ptr<engine::Sprite> shirt, RULeg, LULeg;
 };
 
 // A body colour (kind BODY_WEAR 13, but no outfit: the character's outfit slot refuses it). Its part
 // sprites are kept for the files; nothing reads them.
-class BodyColor : public IOSimple {
+class BodyColor : public FoldingWear {
 public:
     template <class T>
     static void Describe(engine::Fields<T>& f)
     {
-        IOSimple::Describe(f);
-        f.Field("renderer", &BodyColor::renderer);
-        f.Field("folded", &BodyColor::folded);
-        f.Field("hanged", &BodyColor::hanged);
+        FoldingWear::Describe(f);
         for (auto [name, member] : {std::pair{"RSBlade", &BodyColor::RSBlade}, std::pair{"RUHand", &BodyColor::RUHand},
                                     std::pair{"RLHand", &BodyColor::RLHand}, std::pair{"RGlove", &BodyColor::RGlove},
                                     std::pair{"LSBlade", &BodyColor::LSBlade}, std::pair{"LUHand", &BodyColor::LUHand},
@@ -166,11 +181,7 @@ public:
             f.Field(name, member);
     }
     void Init() override;
-    void OnSelected() override;
-    void OnReleased() override;
 
-    engine::Ref<engine::SpriteRenderer> renderer;
-    std::shared_ptr<engine::Sprite> folded, hanged;
     std::shared_ptr<engine::Sprite> RSBlade, RUHand, RLHand, RGlove, LSBlade, LUHand, LLHand, LGlove, shirt;
     std::shared_ptr<engine::SpriteMesh> cape, drape;
     std::shared_ptr<engine::Sprite> RULeg, RLLeg, LULeg, LLLeg, RFoot, LFoot, head, RFirst, LFirst, REar, LEar;

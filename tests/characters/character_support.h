@@ -3,6 +3,7 @@
 // two hands and a mouth), receivers that answer as seats, beds, slides and trampolines, an eatable
 // and a wear handler that journal what is asked of them.
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +18,9 @@
 #include "core/scene/rest_points.h"
 #include "core/scene_support.h"
 #include "engine/animation/animator.h"
+#include "engine/content/asset_bundle.h"
+#include "engine/content/resources.h"
+#include "engine/io/files.h"
 #include "engine/render/sprite_renderer.h"
 
 namespace chartest {
@@ -215,6 +219,30 @@ private:
         o = Child(o, s + "GLOVE_Switchable", {0, 0, 0});
         o->AddComponent<engine::SpriteRenderer>()->sprite = engine::Sprite::CreateRectangle({0.5f, 0.5f}, engine::Color::White());
     }
+};
+
+// A fixture that reads the shipped content folder (its bundles and templates) while the test runs;
+// the bundles it opened are unloaded and the folders put back after.
+template <class Base>
+class WithShippedContent : public Base {
+protected:
+    void SetUp() override
+    {
+        previousStreaming = engine::Files::StreamingAssetsPath();
+        previousContent = engine::Resources::ContentRoot();
+        const std::filesystem::path content = std::filesystem::path(PLIMBO_SOURCE_DIR) / "content";
+        engine::Files::SetStreamingAssetsPath((content / "StreamingAssets").string());
+        engine::Resources::SetContentRoot(content);
+    }
+    void TearDown() override
+    {
+        engine::AssetBundle::UnloadAllAssetBundles(true);
+        engine::Resources::ClearCache();
+        engine::Files::SetStreamingAssetsPath(previousStreaming);
+        engine::Resources::SetContentRoot(previousContent);
+    }
+    std::string previousStreaming;
+    std::filesystem::path previousContent;
 };
 
 } // namespace chartest

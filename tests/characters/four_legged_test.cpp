@@ -1,13 +1,9 @@
 // The rideable animal (its saddle, its mouth, the press that makes it perform, what it stops at its
 // feet) and the pet that goes into a hand.
-#include <filesystem>
 
 #include "character_support.h"
 #include "characters/character/four_legged.h"
 #include "core/framework/asset_loader.h"
-#include "engine/content/asset_bundle.h"
-#include "engine/content/resources.h"
-#include "engine/io/files.h"
 
 using chartest::CharacterTest;
 using chartest::Snack;
@@ -103,26 +99,7 @@ TEST_F(AnimalTest, ACharacterRidesTheSaddleAtItsOriginAndTheAnimalPlaysItsRidden
 }
 
 // The shipped characters bundle: a saved rider comes back from its template.
-class AnimalWithContent : public AnimalTest {
-protected:
-    void SetUp() override
-    {
-        previousStreaming = engine::Files::StreamingAssetsPath();
-        previousContent = engine::Resources::ContentRoot();
-        const std::filesystem::path content = std::filesystem::path(PLIMBO_SOURCE_DIR) / "content";
-        engine::Files::SetStreamingAssetsPath((content / "StreamingAssets").string());
-        engine::Resources::SetContentRoot(content);
-    }
-    void TearDown() override
-    {
-        engine::AssetBundle::UnloadAllAssetBundles(true);
-        engine::Resources::ClearCache();
-        engine::Files::SetStreamingAssetsPath(previousStreaming);
-        engine::Resources::SetContentRoot(previousContent);
-    }
-    std::string previousStreaming;
-    std::filesystem::path previousContent;
-};
+class AnimalWithContent : public chartest::WithShippedContent<AnimalTest> {};
 
 TEST_F(AnimalWithContent, ASavedRiderIsMadeFromItsTemplateAndSeatedAtOnce)
 {

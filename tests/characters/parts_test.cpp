@@ -1,14 +1,10 @@
 // The hands (holding, the arm layer, the saved entry) and the mouth.
-#include <filesystem>
 
 #include "character_support.h"
 #include "characters/character/palette_links.h"
 #include "core/framework/asset_loader.h"
 #include "core/framework/scene_builder.h"
 #include "engine/render/particle_system.h"
-#include "engine/content/resources.h"
-#include "engine/content/asset_bundle.h"
-#include "engine/io/files.h"
 
 using chartest::CharacterTest;
 using chartest::Receiver;
@@ -161,26 +157,7 @@ TEST_F(CharacterTest, ASavedHandGuidThatResolvesToNothingLeavesTheHandEmpty)
 }
 
 // The shipped room bundle: a saved hand takes its toy back from the template.
-class HandWithContent : public CharacterTest {
-protected:
-    void SetUp() override
-    {
-        previousStreaming = engine::Files::StreamingAssetsPath();
-        previousContent = engine::Resources::ContentRoot();
-        const std::filesystem::path content = std::filesystem::path(PLIMBO_SOURCE_DIR) / "content";
-        engine::Files::SetStreamingAssetsPath((content / "StreamingAssets").string());
-        engine::Resources::SetContentRoot(content);
-    }
-    void TearDown() override
-    {
-        engine::AssetBundle::UnloadAllAssetBundles(true);
-        engine::Resources::ClearCache();
-        engine::Files::SetStreamingAssetsPath(previousStreaming);
-        engine::Resources::SetContentRoot(previousContent);
-    }
-    std::string previousStreaming;
-    std::filesystem::path previousContent;
-};
+class HandWithContent : public chartest::WithShippedContent<CharacterTest> {};
 
 TEST_F(HandWithContent, ASavedHandHoldsItsToyAgainAtOnceUnderTheTemplatesName)
 {
