@@ -51,10 +51,20 @@ bool IOSimple::OnDump()
 
 Routine IOSimple::Respawn()
 {
+    respawning = true;
     SetPosition(Position() - changePosition);
     co_await Seconds{RESPAWN_SECONDS};
+    respawning = false;
     SetPosition(StartPosition);
     OnReleased();
+}
+
+engine::JsonNode IOSimple::ToJSON(engine::JsonNode node)
+{
+    engine::JsonNode out = IObject::ToJSON(std::move(node));
+    if (respawning && out.IsObject() && out.HasKey("pos"))
+        out.Set("pos", engine::JsonNode::FromVector(StartPosition));
+    return out;
 }
 
 void IOSimpleDrag::Init()

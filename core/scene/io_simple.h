@@ -32,6 +32,9 @@ public:
     void PlayPickSound() override;
     // Wearables are parked (false); anything else respawns or, when not respawnable, is destroyed.
     bool OnDump() override;
+    // While it waits out of sight to respawn, it is saved where it will come back (not 100 below,
+    // from where it would never return).
+    engine::JsonNode ToJSON(engine::JsonNode node = {}) override;
 
     // How far the object is moved down, out of sight, while it waits to respawn.
     engine::Vector3 changePosition{0, 100, 0};
@@ -44,6 +47,9 @@ protected:
     // Kind and the plain release filter, without the sounds.
     void InitKindAndFilter();
     engine::Routine Respawn();
+
+private:
+    bool respawning = false;
 };
 
 // A plain object that only lands on grounds, walls and boundaries.

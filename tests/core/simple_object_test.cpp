@@ -94,6 +94,11 @@ TEST_F(SimpleObjectTest, ThrownAwayItRespawnsIsDestroyedOrIsParked)
 
     Steps(97); // 4.9 s
     EXPECT_EQ(ball->Position().y, -99);
+    // Left now, the scene would keep it where it comes back, not out of sight for good.
+    ball->SetGUID("room-ball");
+    engine::JsonNode saved = ball->ToJSON();
+    ASSERT_TRUE(saved.HasKey("pos"));
+    EXPECT_EQ(saved["pos"][1].AsFloat(), start.y) << saved.ToString();
     Steps(4);
     EXPECT_EQ(ball->Position().x, start.x);
     EXPECT_EQ(ball->Position().y, start.y);
