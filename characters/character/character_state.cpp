@@ -1,5 +1,7 @@
 #include "characters/character/character_state.h"
 
+#include <vector>
+
 #include "characters/character/character_behaviour.h"
 #include "characters/character/character_hand.h"
 #include "core/framework/extensions.h"
@@ -124,16 +126,23 @@ void CharacterState::FromJSON(JsonNode node)
     if (guid.empty())
         return;
     engine::Ref<CharacterBehaviour> self = character;
-    for (IEntity* candidate : character->GetCastedInteractors()) {
-        if (candidate->GetPrefabGuidForStaticObject() != guid)
-            continue;
-        engine::Ref<IEntity> found = candidate;
-        self->OnSelected();
-        // NOTE: the pick-up may have changed this state (it returns the character to "Stand"); the
-        // seat or bed is asked through what survives.
-        if (self && found)
-            self->OnHandleInteractor(found.Get());
+    // A wrapper answers to its own guid as well as the seat or bed inside it, and refuses the
+    // character: every match is asked in turn until one takes it. The matches are taken first, as
+    // the pick-up and each offer query the physics again.
+    std::vector<engine::Ref<IEntity>> matches;
+    for (IEntity* candidate : character->GetCastedInteractors())
+        if (candidate->GetPrefabGuidForStaticObject() == guid)
+            matches.emplace_back(candidate);
+    if (matches.empty())
         return;
+    self->OnSelected();
+    // NOTE: the pick-up may have changed this state (it returns the character to "Stand"); the
+    // seat or bed is asked through what survives.
+    for (const engine::Ref<IEntity>& found : matches) {
+        if (!self)
+            return;
+        if (found && self->OnHandleInteractor(found.Get()))
+            return;
     }
 }
 

@@ -262,8 +262,8 @@ TEST_F(SeatTest, ABedIsKnownByItsWrappersGuidAndASleeperFindsItAgainByIt)
     BuildHost();
     auto* bunk = Add<IOWrapper>("Bunk", {0, 0, 0}, {6, 3});
     bunk->SetGUID("bunk");
-    // NOTE: the wrapper answers to its own guid too; the sleeper asks the first match it overlaps,
-    // so the bed lies in front of its wrapper, farther than the depth within which overlaps count as one.
+    // The wrapper answers to its own guid too. In front of its wrapper (farther than the depth within
+    // which overlaps count as one) the bed is the sleeper's first match.
     auto* wrapped = Add<IEBed>(bunk->object(), "Bed", {0, 0, -0.1f}, {6, 3});
     wrapped->sleepPoint = {0, 1, -0.5f};
     auto* ownGuid = Add<IEBed>("Cot", {20, 0, 0}, {6, 3});
@@ -282,6 +282,17 @@ TEST_F(SeatTest, ABedIsKnownByItsWrappersGuidAndASleeperFindsItAgainByIt)
     Settle();
     sleeper->OnSelected();
     ASSERT_EQ(StateOf(*sleeper), "Stand");
+    sleeper->SetPosition({0, -1, 0});
+    world.Step();
+    sleeper->CurrentState()->FromJSON(state);
+    EXPECT_EQ(sleeper->Parent(), wrapped);
+    EXPECT_EQ(StateOf(*sleeper), "Sleep");
+
+    // Behind its wrapper the bed is the second match: the wrapper refuses, and the sleeper asks on.
+    Settle();
+    sleeper->OnSelected();
+    ASSERT_EQ(StateOf(*sleeper), "Stand");
+    wrapped->transform().SetLocalPosition({0, 0, 1});
     sleeper->SetPosition({0, -1, 0});
     world.Step();
     sleeper->CurrentState()->FromJSON(state);
