@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -139,6 +140,31 @@ const CharacterAssetManager* ShippedCatalogue(Wardrobe& w)
     return w.loader->LoadAssetByGUID<CharacterAssetManager>("characters-catalogue").Get();
 }
 
+// The dressed adult saved once, with the two documents that save wrote, as nlohmann reads them back:
+// the yardstick writes the same documents to the same files.
+struct SavedAdult {
+    CharacterBehaviour* adult = nullptr;
+    std::string outfitName;
+    std::string characterName;
+    nlohmann::json outfit;
+    nlohmann::json character;
+};
+
+std::optional<SavedAdult> SaveDressedAdult(Wardrobe& w)
+{
+    const CharacterAssetManager* catalogue = ShippedCatalogue(w);
+    CharacterBehaviour* adult = catalogue ? Dressed(w, *catalogue) : nullptr;
+    if (!adult || !w.store->SaveCustomizable(adult))
+        return std::nullopt;
+    SavedAdult saved;
+    saved.adult = adult;
+    saved.outfitName = static_cast<BodyWearHandler&>(*adult->wearablesData.bodyWearHandler).Outfit()->CustomizedGuid();
+    saved.characterName = adult->CustomizedGuid();
+    saved.outfit = nlohmann::json::parse(StorageManager::ReadNow(saved.outfitName).value_or("{}"));
+    saved.character = nlohmann::json::parse(StorageManager::ReadNow(saved.characterName).value_or("{}"));
+    return saved;
+}
+
 void BM_SaveCustomCharacter(benchmark::State& state)
 {
     Wardrobe& w = TheWardrobe();
@@ -164,16 +190,16 @@ BENCHMARK(BM_SaveCustomCharacter)->Unit(benchmark::kMicrosecond)->ComputeStatist
 void BM_NlohmannDumpAndWriteOfTheSameFiles(benchmark::State& state)
 {
     Wardrobe& w = TheWardrobe();
-    const CharacterAssetManager* catalogue = ShippedCatalogue(w);
-    CharacterBehaviour* adult = catalogue ? Dressed(w, *catalogue) : nullptr;
-    if (!adult || !w.store->SaveCustomizable(adult)) {
+    std::optional<SavedAdult> first = SaveDressedAdult(w);
+    if (!first) {
         state.SkipWithError("the shipped adult did not save");
         return;
     }
-    const std::string outfitName = static_cast<BodyWearHandler&>(*adult->wearablesData.bodyWearHandler).Outfit()->CustomizedGuid();
-    const std::string characterName = adult->CustomizedGuid();
-    const nlohmann::json outfit = nlohmann::json::parse(StorageManager::ReadNow(outfitName).value_or("{}"));
-    const nlohmann::json character = nlohmann::json::parse(StorageManager::ReadNow(characterName).value_or("{}"));
+    CharacterBehaviour* adult = first->adult;
+    const std::string& outfitName = first->outfitName;
+    const std::string& characterName = first->characterName;
+    const nlohmann::json& outfit = first->outfit;
+    const nlohmann::json& character = first->character;
     w.world.DestroyImmediate(adult->object());
     long before = allocations.load();
     for (auto _ : state) {
@@ -300,16 +326,16 @@ void Paired(benchmark::State& state, const char* counter, const std::function<vo
 void BM_SaveOverNlohmann(benchmark::State& state)
 {
     Wardrobe& w = TheWardrobe();
-    const CharacterAssetManager* catalogue = ShippedCatalogue(w);
-    CharacterBehaviour* adult = catalogue ? Dressed(w, *catalogue) : nullptr;
-    if (!adult || !w.store->SaveCustomizable(adult)) {
+    std::optional<SavedAdult> first = SaveDressedAdult(w);
+    if (!first) {
         state.SkipWithError("the shipped adult did not save");
         return;
     }
-    const std::string outfitName = static_cast<BodyWearHandler&>(*adult->wearablesData.bodyWearHandler).Outfit()->CustomizedGuid();
-    const std::string characterName = adult->CustomizedGuid();
-    const nlohmann::json outfit = nlohmann::json::parse(StorageManager::ReadNow(outfitName).value_or("{}"));
-    const nlohmann::json character = nlohmann::json::parse(StorageManager::ReadNow(characterName).value_or("{}"));
+    CharacterBehaviour* adult = first->adult;
+    const std::string& outfitName = first->outfitName;
+    const std::string& characterName = first->characterName;
+    const nlohmann::json& outfit = first->outfit;
+    const nlohmann::json& character = first->character;
     Paired(
         state, "save_over_nlohmann",
         [&] {

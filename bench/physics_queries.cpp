@@ -12,11 +12,8 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <chrono>
 #include <cmath>
-#include <cstdlib>
-#include <new>
 #include <random>
 #include <vector>
 
@@ -25,23 +22,7 @@
 #include "engine/core/world.h"
 #include "engine/physics/physics.h"
 
-namespace {
-std::atomic<long> allocations{0};
-}
-
-// Counts every allocation of the process; the loops below read the count around each query only.
-// g++ cannot see that the replaced new and delete pair malloc with free, and warns at every inlined
-// delete.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t n)
-{
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "allocation_counter.h"
 
 namespace {
 
